@@ -1,0 +1,107 @@
+// Grammar definitions: the element and definition model, its print and dump
+// format, and the scanner of the definition text format.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "qen/text.h"
+
+namespace qen {
+
+enum class element_kind : std::uint8_t { null = 0, character = 1, string = 2, identifier = 3 };
+
+// Mark bits of an element.
+inline constexpr std::uint8_t omittable_mark = 1;  // '?'
+inline constexpr std::uint8_t repeat_mark = 2;     // '*'
+
+// Longest string or identifier text an element holds; longer texts are cut
+// to it with a report, so the 16-bit length always tells the truth.
+inline constexpr std::size_t max_element_text = 65535;
+
+// One item of a rule. Move-only; texts of 3 bytes or fewer live in place,
+// longer ones in a heap copy the element owns.
+class element {
+public:
+    explicit element(std::uint8_t marks = 0);                               // null
+    element(std::uint8_t marks, int character);                             // character
+    element(element_kind kind, std::uint8_t marks, const char* text);       // string or identifier
+    element(element&& other) noexcept;
+    element& operator=(element&& other) noexcept;
+    element(const element&) = delete;
+    element& operator=(const element&) = delete;
+    ~element() { clear(); }
+
+    void clear();                                             // null, length 0, marks kept
+    void set_character(std::uint8_t marks, int character);
+    void set_string(std::uint8_t marks, const char* text);
+    void set_identifier(std::uint8_t marks, const char* text);
+
+    element_kind kind() const { return static_cast<element_kind>(kind_); }
+    std::uint8_t marks() const { return marks_; }
+    std::uint16_t length() const { return length_; }
+    const char* text() const { return length_ <= inline_capacity ? storage_.bytes : storage_.heap; }
+    int character() const { return storage_.bytes[0]; }       // signed: 0x80-0xFF read as -128..-1
+    bool is_omittable() const { return (marks_ & omittable_mark) != 0; }
+    bool is_repeat() const { return (marks_ & repeat_mark) != 0; }
+
+    void print(printer& out) const;                           // ?*'c', ?*"text", ?*name or (null)
+
+private:
+    static constexpr std::size_t inline_capacity = 3;
+    void store_text(element_kind kind, std::uint8_t marks, const char* text);
+    void take(element& other) noexcept;
+
+    std::uint8_t kind_ = 0;
+    std::uint8_t marks_ = 0;
+    std::uint16_t length_ = 0;
+    union storage {
+        char bytes[sizeof(char*)];  // a character, or a short text and its zero byte
+        char* heap;                 // a longer text and its zero byte
+    } storage_{};
+};
+
+// A named rule: elements in order, a separator ('|' makes it an ordered
+// choice, anything else a sequence) and the solid flag. Move-only; the
+// elements never move once appended, since syntax nodes borrow their texts.
+class definition {
+public:
+    explicit definition(const char* name = "");
+    definition(definition&& other) noexcept;
+    definition& operator=(definition&& other) noexcept;
+    definition(const definition&) = delete;
+    definition& operator=(const definition&) = delete;
+    ~definition() = default;
+
+    void clear();                                 // no elements, not solid, no separator; name kept
+    void reset(const char*& cursor);              // reads one whole definition from definition text
+    void scan(const char*& cursor);               // reads entries up to and past the terminator
+    void append(element&& item);
+
+    const std::list<element>& elements() const { return elements_; }
+    const std::string& name() const { return name_; }
+    void set_name(const char* name);
+    bool is_solid() const { return solid_ != 0; }
+    void set_solid() { solid_ = 1; }
+    bool is_alternatives() const { return separator_ == '|'; }
+    int separator() const { return separator_; }
+    void set_separator(int character);            // first usable separator wins; faults reported
+
+    void dump(printer& out) const;                // "SOLID[name] = e,e;" without a line end
+
+private:
+    std::string name_;
+    std::list<element> elements_;
+    std::int32_t solid_ = 0;
+    std::int32_t separator_ = 0;
+};
+
+// Scanner steps that `scan` is made of; each advances the cursor it is given.
+std::uint8_t scan_marks(const char*& cursor);                          // '?' and '*' bits
+element scan_string(std::uint8_t marks, const char*& cursor);         // after the opening '"'
+element scan_character(std::uint8_t marks, const char*& cursor);      // after the opening '\''
+element scan_identifier(std::uint8_t marks, const char*& cursor);     // on the first name byte
+int unescape(int character);                                          // the byte after a backslash
+
+}  // namespace qen
