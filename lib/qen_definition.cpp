@@ -1,0 +1,262 @@
+// The element and definition model: storage of element texts (short ones in
+// place, longer ones in an owned heap copy), their print and dump forms, the
+// separator rule, and the reading of one definition header before its entries.
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "qen/definition.h"
+#include "qen_character_table.h"
+#include "qen_report.h"
+
+// The messages below are Japanese text that must reach the output as UTF-8.
+static_assert(sizeof("\u3000") == 4, "the execution character set must be UTF-8");
+
+namespace qen {
+
+namespace {
+
+// Longest name a header takes: the text format allows names of 1 to 256
+// bytes, and of a longer run of name bytes the first 256 become the name.
+constexpr std::size_t max_header_name = 256;
+
+// The keyword of a solid definition is taken only with exactly one blank after
+// it, so that a definition may itself be named "solid" ("solid= ...").
+constexpr char solid_keyword[] = "solid ";
+constexpr std::size_t solid_keyword_length = sizeof solid_keyword - 1;
+
+// Name bytes of a header: ASCII letters, digits and '_'.
+bool is_name_byte(char byte) {
+    return detail::byte_in_class(static_cast<unsigned char>(byte), detail::class_alnum) || byte == '_';
+}
+
+bool is_separator(int character) {
+    return character == ',' || character == ':' || character == ';' || character == '|';
+}
+
+// The first byte at or after the cursor that is not white space.
+const char* after_spaces(const char* cursor) {
+    skip_spaces(cursor);
+    return cursor;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// element
+
+element::element(std::uint8_t marks) : marks_(marks) {}
+
+element::element(std::uint8_t marks, int character) {
+    set_character(marks, character);
+}
+
+element::element(element_kind kind, std::uint8_t marks, const char* text) {
+    store_text(kind, marks, text);
+}
+
+element::element(element&& other) noexcept {
+    take(other);
+}
+
+element& element::operator=(element&& other) noexcept {
+    if (this != &other) {
+        clear();
+        take(other);
+    }
+    return *this;
+}
+
+// Takes over the other element's fields; the other one is left null and
+// without its heap copy, so destroying it frees nothing.
+void element::take(element& other) noexcept {
+    kind_ = other.kind_;
+    marks_ = other.marks_;
+    length_ = other.length_;
+    storage_ = other.storage_;
+    other.kind_ = static_cast<std::uint8_t>(element_kind::null);
+    other.length_ = 0;
+    other.storage_ = {};
+}
+
+void element::clear() {
+    const bool holds_text = kind_ == static_cast<std::uint8_t>(element_kind::string) ||
+                            kind_ == static_cast<std::uint8_t>(element_kind::identifier);
+    if (holds_text && length_ > inline_capacity) {
+        delete[] storage_.heap;
+    } else if (kind_ > static_cast<std::uint8_t>(element_kind::identifier)) {
+        // kind_ is only ever set to a valid kind, so this guard against a
+        // corrupted element costs one comparison and is never reached.
+        std::printf("Element clear error");
+    }
+    kind_ = static_cast<std::uint8_t>(element_kind::null);
+    length_ = 0;
+    storage_ = {};
+}
+
+void element::set_character(std::uint8_t marks, int character) {
+    clear();
+    kind_ = static_cast<std::uint8_t>(element_kind::character);
+    marks_ = marks;
+    storage_.bytes[0] = static_cast<char>(character);
+}
+
+void element::set_string(std::uint8_t marks, const char* text) {
+    store_text(element_kind::string, marks, text);
+}
+
+void element::set_identifier(std::uint8_t marks, const char* text) {
+    store_text(element_kind::identifier, marks, text);
+}
+
+// Stores a string or identifier text: up to inline_capacity bytes in place,
+// longer ones in a heap copy. A text longer than max_element_text is cut to
+// it with a report, so that length always tells the truth. The copy is made
+// before the old contents are released, so the text may be the element's own.
+void element::store_text(element_kind kind, std::uint8_t marks, const char* text) {
+    std::size_t length = std::strlen(text);
+    if (length > max_element_text) {
+        detail::report(kind == element_kind::string ? detail::set_string_too_long : detail::set_identifier_too_long);
+        length = max_element_text;
+    }
+    storage copy{};
+    char* target = copy.bytes;
+    if (length > inline_capacity) {
+        target = new char[length + 1];
+        copy.heap = target;
+    }
+    std::memcpy(target, text, length);
+    target[length] = 0;
+
+    clear();
+    kind_ = static_cast<std::uint8_t>(kind);
+    marks_ = marks;
+    length_ = static_cast<std::uint16_t>(length);
+    storage_ = copy;
+}
+
+// Writes ?*'c', ?*"text", ?*name or ?*(null). Nothing is escaped, and the
+// quoted forms go through the printer's formatted write with its length cut.
+void element::print(printer& out) const {
+    if (is_omittable()) out.write_char('?', true);
+    if (is_repeat()) out.write_char('*', true);
+    switch (kind()) {
+        case element_kind::null:
+            out.write_text("(null)");
+            break;
+        case element_kind::character:
+            out.write_format("'%c'", character());
+            break;
+        case element_kind::string:
+            out.write_format("\"%s\"", text());
+            break;
+        case element_kind::identifier:
+            out.write_text(text());
+            break;
+        default:
+            out.write_text("(unknown)");
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// definition
+
+definition::definition(const char* name) : name_(name) {}
+
+// A moved-from definition is left empty: no name, no elements, not solid,
+// no separator. The element list moves as a whole, so no element moves.
+definition::definition(definition&& other) noexcept
+    : name_(std::move(other.name_)),
+      elements_(std::move(other.elements_)),
+      solid_(other.solid_),
+      separator_(other.separator_) {
+    other.name_.clear();
+    other.clear();
+}
+
+definition& definition::operator=(definition&& other) noexcept {
+    if (this != &other) {
+        name_ = std::move(other.name_);
+        elements_ = std::move(other.elements_);
+        solid_ = other.solid_;
+        separator_ = other.separator_;
+        other.name_.clear();
+        other.clear();
+    }
+    return *this;
+}
+
+void definition::clear() {
+    elements_.clear();
+    solid_ = 0;
+    separator_ = 0;
+}
+
+void definition::append(element&& item) {
+    elements_.push_back(std::move(item));
+}
+
+void definition::set_name(const char* name) {
+    name_ = name;
+}
+
+// The first usable separator wins; an unusable byte and a later different
+// separator are reported and change nothing.
+void definition::set_separator(int character) {
+    if (!is_separator(character)) {
+        detail::report(detail::separator_unusable);
+        std::printf("%c  使えないセパレーターです\n", character);
+    } else if (separator_ == 0) {
+        separator_ = character;
+    } else if (character != separator_) {
+        detail::report(detail::separator_mixed);
+        std::printf("%c = %c  違うセパレーターが混在しています\n", separator_, character);
+    }
+}
+
+// "SOLID[name] = e,e;" with ':' between elements while no separator is set;
+// the book dump ends the line.
+void definition::dump(printer& out) const {
+    const int shown_separator = separator_ != 0 ? separator_ : ':';
+    out.write_format("%s[%s] = ", is_solid() ? "SOLID" : "", name_.c_str());
+    bool first = true;
+    for (const element& item : elements_) {
+        if (!first) out.write_char(shown_separator, true);
+        item.print(out);
+        first = false;
+    }
+    out.write_char(';', true);
+}
+
+// Reads "[solid ]name =" and then the entries. The header is read like the
+// scanf pattern " %256[0-9a-zA-Z_] = %n", done by hand so that it never reads
+// past the zero byte:
+// - no name byte at all: report, keep the name, leave the cursor after the
+//   white space (and after "solid " when it was taken);
+// - a name without '=' after it (a name longer than 256 bytes included): the
+//   pattern still counts the name as read, so its first 256 bytes become the
+//   name, but the cursor is not moved past the header and the entries are
+//   scanned from the name itself, whose faults the scanner then reports;
+// - a name and '=': the cursor moves past the white space after '='.
+void definition::reset(const char*& cursor) {
+    clear();
+    skip_spaces(cursor);
+    if (std::strncmp(cursor, solid_keyword, solid_keyword_length) == 0) {
+        cursor += solid_keyword_length;
+        set_solid();
+    }
+    const char* name_start = after_spaces(cursor);
+    const char* name_end = name_start;
+    while (is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name) ++name_end;
+    if (name_end == name_start) {
+        detail::report(detail::reset_without_name);
+        return;
+    }
+    name_.assign(name_start, name_end);
+    const char* equals = after_spaces(name_end);
+    if (*equals == '=') cursor = after_spaces(equals + 1);
+    scan(cursor);
+}
+
+}  // namespace qen

@@ -1,0 +1,153 @@
+// The scanner of the definition text format: reads the entries of one
+// definition (marks, element, separator) up to its ';'. It never stops on a
+// fault: it reports, puts a null element in place of what it cannot read, and
+// reads on. No step moves the cursor past the zero byte that ends the text.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "qen/definition.h"
+#include "qen_character_table.h"
+#include "qen_report.h"
+
+namespace qen {
+
+namespace {
+
+// Steps over one byte, but never over the zero byte that ends the text.
+void advance(const char*& cursor) {
+    if (*cursor != 0) ++cursor;
+}
+
+// Identifier bytes: what the C locale's isalnum accepts (ASCII letters and
+// digits), and '_'.
+bool is_identifier_byte(char byte) {
+    return detail::byte_in_class(static_cast<unsigned char>(byte), detail::class_alnum) || byte == '_';
+}
+
+// element -> string-literal | character-literal | identifier
+// Anything else is reported and yields a null element without marks; the
+// byte is left for the caller to read as a separator byte.
+element scan_element(std::uint8_t marks, const char*& cursor) {
+    const char first = *cursor;
+    if (first == '"') {
+        ++cursor;
+        return scan_string(marks, cursor);
+    }
+    if (first == '\'') {
+        ++cursor;
+        return scan_character(marks, cursor);
+    }
+    if (is_identifier_byte(first)) return scan_identifier(marks, cursor);
+    detail::report(detail::entry_without_element);
+    std::printf("**%c**\n", first);
+    return element();
+}
+
+}  // namespace
+
+// definition-body -> entry { separator entry } ';'
+// entry -> marks element
+// Each entry takes at least its separator byte, so every entry moves on,
+// except at the end of the text, which ends the definition.
+void definition::scan(const char*& cursor) {
+    for (;;) {
+        skip_spaces(cursor);
+        const std::uint8_t marks = scan_marks(cursor);
+        skip_spaces(cursor);
+        element item = scan_element(marks, cursor);
+        skip_spaces(cursor);
+        const char separator_byte = *cursor;
+        advance(cursor);
+        append(std::move(item));
+        if (separator_byte == 0) {
+            detail::report(detail::text_ended_in_entry);
+            return;
+        }
+        if (separator_byte == ';') return;
+        set_separator(separator_byte);
+    }
+}
+
+// marks -> { '?' | '*' }, with nothing between them; repeats add nothing.
+std::uint8_t scan_marks(const char*& cursor) {
+    std::uint8_t marks = 0;
+    for (;; ++cursor) {
+        if (*cursor == '?') {
+            marks |= omittable_mark;
+        } else if (*cursor == '*') {
+            marks |= repeat_mark;
+        } else {
+            return marks;
+        }
+    }
+}
+
+// string-literal -> '"' { byte | '\' byte } '"', from just after the opening
+// quote. The element's text ends at its first zero byte, so an escaped '0'
+// cuts it there. At the end of the text the bytes read so far are kept.
+element scan_string(std::uint8_t marks, const char*& cursor) {
+    std::string collected;
+    for (;;) {
+        char value = *cursor;
+        if (value == 0) {
+            detail::report(detail::string_unterminated);
+            break;
+        }
+        if (value == '"') {
+            ++cursor;
+            break;
+        }
+        if (value == '\\') {
+            ++cursor;
+            value = static_cast<char>(unescape(*cursor));
+        }
+        collected.push_back(value);
+        advance(cursor);
+    }
+    return element(element_kind::string, marks, collected.c_str());
+}
+
+// character-literal -> '\'' ( byte | '\' byte ) '\'', from just after the
+// opening quote. Whatever byte stands where the closing quote is due is taken
+// as it, after a report that shows it and the rest of the text.
+element scan_character(std::uint8_t marks, const char*& cursor) {
+    int character = *cursor;
+    advance(cursor);
+    if (character == '\\') {
+        character = unescape(*cursor);
+        advance(cursor);
+    }
+    if (*cursor != '\'') {
+        std::printf("**%2d\n", static_cast<int>(static_cast<signed char>(*cursor)));
+        std::printf("**%s\n", cursor);
+        detail::report(detail::character_unclosed);
+    }
+    advance(cursor);
+    return element(marks, character);
+}
+
+// identifier -> name-byte { name-byte }, from its first byte; it may begin
+// with a digit.
+element scan_identifier(std::uint8_t marks, const char*& cursor) {
+    const char* start = cursor;
+    while (is_identifier_byte(*cursor)) ++cursor;
+    return element(element_kind::identifier, marks, std::string(start, cursor).c_str());
+}
+
+// The value of the byte after a backslash; bytes without a meaning of their
+// own stand for themselves (so "\r" is the letter r).
+int unescape(int character) {
+    switch (character) {
+        case '0':
+            return 0;
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        default:
+            return character;  // '"', '\'' and '\\' included
+    }
+}
+
+}  // namespace qen
