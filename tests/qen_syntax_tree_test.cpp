@@ -1,0 +1,234 @@
+// Syntax tree nodes: building, walking, collecting text, the three print
+// forms and freeing trees of any depth.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qen/book.h"
+#include "test_support.h"
+
+namespace qen {
+namespace {
+
+// A leaf with a byte, as the matcher makes them.
+node* leaf(const char* name, int byte) {
+    return new node(name, static_cast<signed char>(byte));
+}
+
+node* with_children(node* parent, std::initializer_list<node*> children) {
+    for (node* child : children) parent->add_child(child);
+    return parent;
+}
+
+std::string printed(const node& tree) {
+    std::string out;
+    printer to_string(0, nullptr, &out);
+    tree.print_tree(to_string);
+    return out;
+}
+
+// The root with two item children used throughout: a, num{1, 2}; b.
+std::unique_ptr<node> example_tree() {
+    auto root = std::make_unique<node>("", 0);
+    root->add_child(
+        with_children(new node("item", 0),
+                      {leaf("<CHARACTER>", 'a'),
+                       with_children(new node("num", 0), {leaf("CTYPE_digit", '1'), leaf("CTYPE_digit", '2')})}));
+    root->add_child(with_children(new node("item", 0), {leaf("<CHARACTER>", 'b')}));
+    return root;
+}
+
+const char* const example_print =
+    "{\n"
+    "  item{\n"
+    "    <CHARACTER> = 'a'\n"
+    "    num{\n"
+    "      CTYPE_digit = '1'\n"
+    "      CTYPE_digit = '2'\n"
+    "    }\n"
+    "\n"
+    "  }\n"
+    "\n"
+    "  item = 'b'\n"
+    "}\n";
+
+TEST(syntax_tree_print, example_tree_prints_exactly_to_a_string_and_to_a_stream) {
+    auto root = example_tree();
+    EXPECT_EQ(printed(*root), example_print);
+    EXPECT_EQ(testing::capture_stdout([&] { root->print_tree(stdout); }), example_print);
+}
+
+TEST(syntax_tree_print, each_form_and_its_edge_cases) {
+    struct row {
+        const char* what;
+        std::unique_ptr<node> tree;
+        std::string expected;
+    };
+    std::vector<row> rows;
+    rows.push_back({"childless node", std::unique_ptr<node>(leaf("x", 'q')), "x = 'q'"});
+    rows.push_back({"childless node holding zero stops at the zero", std::make_unique<node>("t", 0), "t = '"});
+    rows.push_back({"only child is a leaf: own name, child's byte",
+                    std::unique_ptr<node>(with_children(new node("p", 'z'), {leaf("c", '7')})), "p = '7'"});
+    rows.push_back({"only child is a leaf holding zero",
+                    std::unique_ptr<node>(with_children(new node("p", 0), {new node("t", 0)})), "p = '"});
+    rows.push_back({"only child has children: brace form, no empty line after the outermost brace",
+                    std::unique_ptr<node>(with_children(
+                        new node("p", 0), {with_children(new node("q", 0), {leaf("a", 'a'), leaf("b", 'b')})})),
+                    "p{\n  q{\n    a = 'a'\n    b = 'b'\n  }\n\n}\n"});
+    rows.push_back({"two leaves",
+                    std::unique_ptr<node>(with_children(new node("p", 0), {leaf("a", 'a'), leaf("b", 'b')})),
+                    "p{\n  a = 'a'\n  b = 'b'\n}\n"});
+    rows.push_back({"bytes above 0x7F print as the same byte", std::unique_ptr<node>(leaf("<CHARACTER>", 0xE3)),
+                    "<CHARACTER> = '\xE3'"});
+    for (const row& r : rows) EXPECT_EQ(printed(*r.tree), r.expected) << r.what;
+}
+
+TEST(syntax_tree_print, follows_the_printer_level_and_cuts_long_lines_at_255_bytes) {
+    std::string out;
+    printer indented(1, nullptr, &out);
+    auto tree = std::unique_ptr<node>(with_children(new node("p", 0), {leaf("a", 'a'), leaf("b", 'b')}));
+    tree->print_tree(indented);
+    EXPECT_EQ(out, "  p{\n    a = 'a'\n    b = 'b'\n  }\n");
+    EXPECT_EQ(indented.level(), 1);
+
+    const std::string long_name(300, 'n');
+    node named(long_name.c_str(), 'x');
+    EXPECT_EQ(printed(named), std::string(255, 'n'));
+    const std::string name_of_250(250, 'n');
+    node nearly(name_of_250.c_str(), 'x');
+    EXPECT_EQ(printed(nearly), name_of_250 + " = 'x");  // the closing apostrophe would be the 256th byte
+}
+
+TEST(syntax_tree, collect_text_appends_leaf_bytes_in_order) {
+    auto root = example_tree();
+    std::string text = ">";
+    root->collect_text(text);
+    EXPECT_EQ(text, ">a12b");
+
+    std::string zero;
+    node empty_match("t", 0);
+    empty_match.collect_text(zero);
+    EXPECT_EQ(zero, std::string(1, '\0'));
+
+    std::string high;
+    node byte_e3("c", static_cast<signed char>(0xE3));
+    byte_e3.collect_text(high);
+    EXPECT_EQ(high, "\xE3");
+}
+
+TEST(syntax_tree, add_child_sets_parent_and_depth_and_ignores_null) {
+    node parent("p", 0);
+    parent.add_child(nullptr);
+    EXPECT_EQ(parent.child_count(), 0u);
+    EXPECT_EQ(parent.first_child(), nullptr);
+
+    node* grandchild = leaf("g", 'g');
+    node* child = with_children(new node("c", 0), {grandchild});  // built bottom-up, as the matcher does
+    parent.add_child(child);
+    EXPECT_EQ(child->parent(), &parent);
+    EXPECT_EQ(child->depth(), 1);
+    EXPECT_EQ(grandchild->depth(), 1);  // set when it was added, not changed afterwards
+    EXPECT_EQ(grandchild->parent(), child);
+    EXPECT_EQ(parent.first_child(), child);
+    EXPECT_EQ(parent.last_child(), child);
+}
+
+TEST(syntax_tree, is_named_is_exact) {
+    node n("value", 0);
+    EXPECT_TRUE(n.is_named("value"));
+    EXPECT_FALSE(n.is_named("val"));
+    EXPECT_FALSE(n.is_named("values"));
+    EXPECT_FALSE(n.is_named("Value"));
+    node unnamed("", 0);
+    EXPECT_TRUE(unnamed.is_named(""));
+    EXPECT_FALSE(unnamed.is_named("x"));
+}
+
+TEST(syntax_tree, take_only_child_hands_over_exactly_one_child) {
+    node none("p", 0);
+    EXPECT_EQ(none.take_only_child(), nullptr);
+
+    node two("p", 0);
+    with_children(&two, {leaf("a", 'a'), leaf("b", 'b')});
+    EXPECT_EQ(two.take_only_child(), nullptr);
+    EXPECT_EQ(two.child_count(), 2u);
+    EXPECT_EQ(printed(two), "p{\n  a = 'a'\n  b = 'b'\n}\n");
+
+    node one("p", 0);
+    node* only = leaf("a", 'a');
+    one.add_child(only);
+    std::unique_ptr<node> taken(one.take_only_child());
+    EXPECT_EQ(taken.get(), only);
+    EXPECT_EQ(one.child_count(), 0u);
+    EXPECT_EQ(one.first_child(), nullptr);
+    EXPECT_EQ(taken->parent(), &one);  // left as it was
+    EXPECT_EQ(taken->depth(), 1);
+    one.add_child(leaf("b", 'b'));  // the emptied list takes new children
+    EXPECT_EQ(printed(one), "p = 'b'");
+}
+
+TEST(syntax_tree, destroy_children_after_keeps_the_front_of_the_list) {
+    auto root = example_tree();
+    node* first = root->first_child();
+    root->add_child(leaf("x", 'x'));
+    root->destroy_children_after(first);
+    EXPECT_EQ(root->child_count(), 1u);
+    EXPECT_EQ(root->last_child(), first);
+    EXPECT_EQ(first->next_sibling(), nullptr);
+    root->add_child(leaf("y", 'y'));
+    std::string text;
+    root->collect_text(text);
+    EXPECT_EQ(text, "a12y");
+
+    root->destroy_children_after(nullptr);
+    EXPECT_EQ(root->child_count(), 0u);
+    EXPECT_EQ(printed(*root), " = '");
+}
+
+TEST(node_cursor, walks_children_by_position_and_stops_at_the_end) {
+    node empty("p", 0);
+    node_cursor at_once(empty);
+    EXPECT_TRUE(at_once.at_end());
+    EXPECT_FALSE(at_once.next());
+    EXPECT_TRUE(at_once.at_end());
+    EXPECT_EQ(at_once.index(), 0u);
+
+    node parent("p", 0);
+    with_children(&parent, {leaf("a", 'a'), leaf("b", 'b'), leaf("c", 'c')});
+    std::string walked;
+    std::vector<std::uint32_t> indices;
+    for (node_cursor cursor(parent); !cursor.at_end(); cursor.next()) {
+        walked += cursor.current().name();
+        indices.push_back(cursor.index());
+    }
+    EXPECT_EQ(walked, "abc");
+    EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 1, 2}));
+
+    node_cursor last(parent);
+    EXPECT_TRUE(last.next());
+    EXPECT_TRUE(last.next());
+    EXPECT_FALSE(last.next());  // now past the last child
+    EXPECT_TRUE(last.at_end());
+    EXPECT_FALSE(last.next());
+    EXPECT_EQ(last.index(), 3u);
+}
+
+// A chain a million nodes deep: freeing it must not recurse once per level.
+TEST(syntax_tree, destroys_a_very_deep_tree_without_recursion) {
+    constexpr int depth = 1'000'000;
+    auto root = std::make_unique<node>("", 0);
+    node* bottom = root.get();
+    for (int level = 0; level < depth; ++level) {
+        node* next = new node("deep", 0);
+        bottom->add_child(next);
+        bottom->add_child(leaf("side", 's'));
+        bottom = next;
+    }
+    std::string text;
+    root->collect_text(text);
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(depth) + 1);
+    root.reset();
+}
+
+}  // namespace
+}  // namespace qen
