@@ -1,0 +1,84 @@
+// The format check program's own paths: the comparison through the two
+// temporary files and the case where one of them could not be created. The
+// program's source is compiled in here without its main function.
+#define QEN_FORMAT_CHECK_WITHOUT_MAIN
+#include <cstdio>
+#include <string>
+
+#include "../programs/format_check/main.cpp"
+#include "test_support.h"
+
+namespace {
+
+const std::string no_comparison_line = "temporary file could not be created: the tree prints cannot be compared\n";
+
+std::string check_output(const std::string& text, std::FILE* first_print, std::FILE* second_print) {
+    return qen::testing::capture_stdout([&] { check_format(text, first_print, second_print); });
+}
+
+// The output of a check whose prints are compared, and the first print as
+// the temporary file received it.
+struct compared_check {
+    std::string output;
+    std::string first_print;
+};
+
+compared_check check_with_files(const std::string& text) {
+    std::FILE* first_print = std::tmpfile();
+    std::FILE* second_print = std::tmpfile();
+    EXPECT_NE(first_print, nullptr);
+    EXPECT_NE(second_print, nullptr);
+    compared_check result{check_output(text, first_print, second_print), ""};
+    std::rewind(first_print);
+    result.first_print = qen::read_all(first_print);
+    std::fclose(first_print);
+    std::fclose(second_print);
+    return result;
+}
+
+TEST(format_check, the_self_description_comes_back_ok_and_the_temporary_file_holds_the_first_print) {
+    const std::string text = qen::testing::source_file("data/qenfmt.def.txt");
+    compared_check checked = check_with_files(text);
+    ASSERT_TRUE(checked.output.ends_with("}\nOK\n")) << checked.output.substr(checked.output.size() - 200);
+
+    qen::book grammar;
+    grammar.make(text);
+    std::string expected_print;
+    qen::printer to_string(0, nullptr, &expected_print);
+    grammar.parse(text)->print_tree(to_string);
+    EXPECT_EQ(checked.first_print, expected_print);
+}
+
+TEST(format_check, a_rebuilt_book_that_parses_otherwise_gives_ng) {
+    // The rebuilt book holds the character 0 in place of the escape without
+    // node name, so its '=' is matched by the named character instead.
+    std::string text = qen::testing::source_file("data/qenfmt.def.txt");
+    const std::string header_equals = "identifier, '=',";
+    ASSERT_NE(text.find(header_equals), std::string::npos);
+    text.replace(text.find(header_equals), header_equals.size(), "identifier, ?'\\=', ?ASCII_equal,");
+    EXPECT_TRUE(check_with_files(text).output.ends_with("}\nNG\n"));
+}
+
+TEST(format_check, without_a_temporary_file_everything_but_the_comparison_is_printed) {
+    const std::string text = qen::testing::source_file("data/qenfmt.def.txt");
+    std::string compared = check_with_files(text).output;
+    ASSERT_TRUE(compared.ends_with("OK\n"));
+    const std::string expected = compared.substr(0, compared.size() - 3) + no_comparison_line;
+
+    std::FILE* present = std::tmpfile();
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(check_output(text, nullptr, nullptr), expected) << "both missing";
+    EXPECT_EQ(check_output(text, present, nullptr), expected) << "second missing";
+    std::rewind(present);
+    EXPECT_EQ(check_output(text, nullptr, present), expected) << "first missing";
+    std::fclose(present);
+}
+
+TEST(format_check, a_failed_first_parse_ends_the_output_and_makes_no_comparison) {
+    const std::string output = check_output("x = 'y';", nullptr, nullptr);
+    EXPECT_TRUE(output.ends_with("残りのテキスト終わり\n")) << output;
+    EXPECT_EQ(output.find("構文木からブックを作成します"), std::string::npos);
+    EXPECT_EQ(output.find(no_comparison_line), std::string::npos);
+}
+
+}  // namespace
