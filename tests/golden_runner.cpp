@@ -35,8 +35,8 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 // Runs the program in the working directory and gives its standard output;
 // `status` receives the wait status.
-std::string run(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& workdir, int& status) {
+std::string run(const std::string& program, const std::vector<std::string>& arguments, const std::string& workdir,
+                int& status) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) std::exit(2);
     pid_t child = fork();

@@ -33,14 +33,14 @@ public:
     node* last_child() const { return last_child_; }
     node* next_sibling() const { return next_sibling_; }
 
-    bool is_named(const char* text) const;          // name equals text byte for byte
-    void add_child(node* child);                    // takes ownership; null is ignored
-    node* take_only_child();                        // hands over the single child, else null
-    void destroy_children_after(node* last_kept);   // all children after it (all when null)
-    void collect_text(std::string& out) const;      // appends every leaf's byte, in order
+    bool is_named(const char* text) const;         // name equals text byte for byte
+    void add_child(node* child);                   // takes ownership; null is ignored
+    node* take_only_child();                       // hands over the single child, else null
+    void destroy_children_after(node* last_kept);  // all children after it (all when null)
+    void collect_text(std::string& out) const;     // appends every leaf's byte, in order
 
-    void print_tree(printer& out) const;            // the tree print format
-    void print_tree(std::FILE* stream) const;       // the same through a level-0 printer
+    void print_tree(printer& out) const;       // the tree print format
+    void print_tree(std::FILE* stream) const;  // the same through a level-0 printer
 
 private:
     node* parent_ = nullptr;
@@ -58,7 +58,7 @@ class node_cursor {
 public:
     explicit node_cursor(const node& owner);
     bool at_end() const { return current_ == nullptr; }
-    bool next();                                    // steps on; false once past the last child
+    bool next();  // steps on; false once past the last child
     const node& current() const { return *current_; }
     std::uint32_t index() const { return index_; }
 
@@ -86,16 +86,16 @@ struct active_definition {
 
 // What one call of the matcher works on.
 struct match_state {
-    const char*& cursor;                    // advanced over what matched
-    const char* end;                        // the text's terminating zero
-    node* target;                           // receives one child per matched element, or null
+    const char*& cursor;  // advanced over what matched
+    const char* end;      // the text's terminating zero
+    node* target;         // receives one child per matched element, or null
     const active_definition* active = nullptr;
 
     bool at_end() const { return *cursor == 0 || cursor >= end; }
 };
 
 bool match_class(match_state& state, int class_number, const char* name);  // one byte of a class
-bool match_code(match_state& state, std::int32_t code, const char* name);   // one named character
+bool match_code(match_state& state, std::int32_t code, const char* name);  // one named character
 
 // A whole grammar: the base part is the main definition, the list holds the
 // sub definitions. Syntax trees borrow names from the book, so a tree must
@@ -104,9 +104,9 @@ class book : public definition {
 public:
     book() = default;
 
-    void make(const std::string& text);                       // reads definitions until the zero byte
-    const definition* find(const std::string& name) const;   // first sub definition of that name
-    void dump(printer& out) const;                            // the whole book with its frame lines
+    void make(const std::string& text);                     // reads definitions until the zero byte
+    const definition* find(const std::string& name) const;  // first sub definition of that name
+    void dump(printer& out) const;                          // the whole book with its frame lines
     void dump(std::FILE* stream) const;
     void set_main_definition(definition&& main);
     void add_sub_definition(definition&& sub);

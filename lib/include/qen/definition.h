@@ -24,16 +24,16 @@ inline constexpr std::size_t max_element_text = 65535;
 // longer ones in a heap copy the element owns.
 class element {
 public:
-    explicit element(std::uint8_t marks = 0);                               // null
-    element(std::uint8_t marks, int character);                             // character
-    element(element_kind kind, std::uint8_t marks, const char* text);       // string or identifier
+    explicit element(std::uint8_t marks = 0);                          // null
+    element(std::uint8_t marks, int character);                        // character
+    element(element_kind kind, std::uint8_t marks, const char* text);  // string or identifier
     element(element&& other) noexcept;
     element& operator=(element&& other) noexcept;
     element(const element&) = delete;
     element& operator=(const element&) = delete;
     ~element() { clear(); }
 
-    void clear();                                             // null, length 0, marks kept
+    void clear();  // null, length 0, marks kept
     void set_character(std::uint8_t marks, int character);
     void set_string(std::uint8_t marks, const char* text);
     void set_identifier(std::uint8_t marks, const char* text);
@@ -42,11 +42,11 @@ public:
     std::uint8_t marks() const { return marks_; }
     std::uint16_t length() const { return length_; }
     const char* text() const { return length_ <= inline_capacity ? storage_.bytes : storage_.heap; }
-    int character() const { return storage_.bytes[0]; }       // signed: 0x80-0xFF read as -128..-1
+    int character() const { return storage_.bytes[0]; }  // signed: 0x80-0xFF read as -128..-1
     bool is_omittable() const { return (marks_ & omittable_mark) != 0; }
     bool is_repeat() const { return (marks_ & repeat_mark) != 0; }
 
-    void print(printer& out) const;                           // ?*'c', ?*"text", ?*name or (null)
+    void print(printer& out) const;  // ?*'c', ?*"text", ?*name or (null)
 
 private:
     static constexpr std::size_t inline_capacity = 3;
@@ -74,9 +74,9 @@ public:
     definition& operator=(const definition&) = delete;
     ~definition() = default;
 
-    void clear();                                 // no elements, not solid, no separator; name kept
-    void reset(const char*& cursor);              // reads one whole definition from definition text
-    void scan(const char*& cursor);               // reads entries up to and past the terminator
+    void clear();                     // no elements, not solid, no separator; name kept
+    void reset(const char*& cursor);  // reads one whole definition from definition text
+    void scan(const char*& cursor);   // reads entries up to and past the terminator
     void append(element&& item);
 
     const std::list<element>& elements() const { return elements_; }
@@ -86,9 +86,9 @@ public:
     void set_solid() { solid_ = 1; }
     bool is_alternatives() const { return separator_ == '|'; }
     int separator() const { return separator_; }
-    void set_separator(int character);            // first usable separator wins; faults reported
+    void set_separator(int character);  // first usable separator wins; faults reported
 
-    void dump(printer& out) const;                // "SOLID[name] = e,e;" without a line end
+    void dump(printer& out) const;  // "SOLID[name] = e,e;" without a line end
 
 private:
     std::string name_;
@@ -98,10 +98,10 @@ private:
 };
 
 // Scanner steps that `scan` is made of; each advances the cursor it is given.
-std::uint8_t scan_marks(const char*& cursor);                          // '?' and '*' bits
-element scan_string(std::uint8_t marks, const char*& cursor);         // after the opening '"'
-element scan_character(std::uint8_t marks, const char*& cursor);      // after the opening '\''
-element scan_identifier(std::uint8_t marks, const char*& cursor);     // on the first name byte
-int unescape(int character);                                          // the byte after a backslash
+std::uint8_t scan_marks(const char*& cursor);                      // '?' and '*' bits
+element scan_string(std::uint8_t marks, const char*& cursor);      // after the opening '"'
+element scan_character(std::uint8_t marks, const char*& cursor);   // after the opening '\''
+element scan_identifier(std::uint8_t marks, const char*& cursor);  // on the first name byte
+int unescape(int character);                                       // the byte after a backslash
 
 }  // namespace qen

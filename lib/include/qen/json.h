@@ -11,7 +11,15 @@
 
 namespace qen {
 
-enum class json_type : std::uint32_t { null = 0, boolean = 1, integer = 2, real = 3, string = 4, object = 5, array = 6 };
+enum class json_type : std::uint32_t {
+    null = 0,
+    boolean = 1,
+    integer = 2,
+    real = 3,
+    string = 4,
+    object = 5,
+    array = 6
+};
 
 class json_value;
 using json_member = std::pair<std::string, json_value>;
@@ -26,16 +34,16 @@ public:
     explicit json_value(bool value);
     explicit json_value(std::int32_t value);
     explicit json_value(double value);
-    explicit json_value(std::string* value);   // takes ownership
-    explicit json_value(json_object* value);   // takes ownership
-    explicit json_value(json_array* value);    // takes ownership
+    explicit json_value(std::string* value);  // takes ownership
+    explicit json_value(json_object* value);  // takes ownership
+    explicit json_value(json_array* value);   // takes ownership
     json_value(json_value&& other) noexcept;
     json_value& operator=(json_value&& other) noexcept;
     json_value(const json_value&) = delete;
     json_value& operator=(const json_value&) = delete;
     ~json_value() { release(); }
 
-    void release();                            // frees the payload; the value becomes null
+    void release();  // frees the payload; the value becomes null
 
     json_type type() const { return type_; }
     bool boolean() const { return payload_.boolean != 0; }
@@ -68,13 +76,13 @@ void write_json(const json_value& value, bool open_bracket, int indent, std::FIL
 // with 5489; every operation but random_string_value draws from a fresh
 // minimal-standard engine seeded by the next output of that device.
 std::minstd_rand0 random_engine();
-std::string random_string();                  // 0 to 8 letters 'A'..'Z'
-json_value random_value(int depth);           // any kind; containers only while depth > 0
+std::string random_string();         // 0 to 8 letters 'A'..'Z'
+json_value random_value(int depth);  // any kind; containers only while depth > 0
 json_value random_boolean();
 json_value random_integer();
 json_value random_real();
 json_value random_string_value();
-json_value random_object(int depth);          // 0 to 8 members, value made before key
-json_value random_array(int depth);           // 0 to 8 elements
+json_value random_object(int depth);  // 0 to 8 members, value made before key
+json_value random_array(int depth);   // 0 to 8 elements
 
 }  // namespace qen

@@ -16,18 +16,18 @@ class printer {
 public:
     explicit printer(int level = 0, std::FILE* file = nullptr, std::string* output_string = nullptr);
 
-    void set_file(std::FILE* file);                   // replaces the stream target
-    void set_output_string(std::string* output);      // replaces the string target
-    void close_file();                                // closes the stream target, if any
-    void indent();                                    // one level deeper
-    void dedent();                                    // one level shallower
+    void set_file(std::FILE* file);               // replaces the stream target
+    void set_output_string(std::string* output);  // replaces the string target
+    void close_file();                            // closes the stream target, if any
+    void indent();                                // one level deeper
+    void dedent();                                // one level shallower
     int level() const { return level_; }
 
-    void write_indent();                              // two spaces per level; nothing below level 1
+    void write_indent();  // two spaces per level; nothing below level 1
     // Indentation, then the printf-formatted text cut to 255 bytes and ended at a zero byte.
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void write_text(const char* text);                // indentation, then every byte raw
-    void write_char(int character, bool raw);         // one character, never indented
+    void write_text(const char* text);         // indentation, then every byte raw
+    void write_char(int character, bool raw);  // one character, never indented
 
 private:
     void put_bytes(const char* bytes, std::size_t count);
@@ -37,24 +37,24 @@ private:
     std::string* output_string_;
 };
 
-std::string load_file(const char* path);                  // the whole file, or "" when it can't be opened
+std::string load_file(const char* path);                     // the whole file, or "" when it can't be opened
 void save_file(const char* path, const std::string& bytes);  // writes every byte; silent on failure
-std::string read_all(std::FILE* stream);                  // from the current position to end or error
-bool same_contents(std::FILE* first, std::FILE* second);  // the rest of both streams is byte-equal
-void skip_spaces(const char*& cursor);                    // moves over C-locale isspace bytes
+std::string read_all(std::FILE* stream);                     // from the current position to end or error
+bool same_contents(std::FILE* first, std::FILE* second);     // the rest of both streams is byte-equal
+void skip_spaces(const char*& cursor);                       // moves over C-locale isspace bytes
 
 // Built-in character names ("ASCII_" + name) and classes ("CTYPE_" + word).
-const char* name_of_code(std::int32_t code);          // table name, or "unknown code"
-std::int32_t code_of_name(const char* name);          // code of an ASCII_ name, or 0
-int class_of_name(const char* name);                  // class 1-9 of a CTYPE_ name, or 0
-bool is_class(int byte, int class_number);            // byte 0-255 is a member of the class
+const char* name_of_code(std::int32_t code);  // table name, or "unknown code"
+std::int32_t code_of_name(const char* name);  // code of an ASCII_ name, or 0
+int class_of_name(const char* name);          // class 1-9 of a CTYPE_ name, or 0
+bool is_class(int byte, int class_number);    // byte 0-255 is a member of the class
 
-int utf8_sequence_length(int byte);                   // 0-6, told by a lead byte
-int utf8_count(const char* text);                     // number of sequences before the zero byte
+int utf8_sequence_length(int byte);                       // 0-6, told by a lead byte
+int utf8_count(const char* text);                         // number of sequences before the zero byte
 std::u16string to_u16string(const std::string& utf8);     // units up to U+FFFF
 std::string from_u16string(const std::u16string& utf16);  // every unit encoded by itself
-int append_utf8(std::string& bytes, char16_t unit);   // appends 1-3 bytes, gives their count
-std::size_t u16_length(const char16_t* units);        // units before the zero unit
-std::int32_t unicode_of_name(const char* name);       // the hex number after "UNICODE_", or -1
+int append_utf8(std::string& bytes, char16_t unit);       // appends 1-3 bytes, gives their count
+std::size_t u16_length(const char16_t* units);            // units before the zero unit
+std::int32_t unicode_of_name(const char* name);           // the hex number after "UNICODE_", or -1
 
 }  // namespace qen
