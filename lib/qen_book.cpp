@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qen/book.h"
+#include "qen_parse_context.h"
 #include "qen_report.h"
 
 // The parse reports are Japanese text that must reach the output as UTF-8.
@@ -112,13 +113,14 @@ void book::clear_sub_definitions() {
 // the attempt are owned by unique_ptrs until the attempt joins the root.
 std::unique_ptr<node> book::parse(const std::string& text) const {
     auto root = std::make_unique<node>("", 0);
+    parse_context context(text.size());
     const char* cursor = text.c_str();
     const char* const end = cursor + text.size();
     while (!at_text_end(cursor, end)) {
         auto attempt = std::make_unique<node>(name().c_str(), 0);
         const char* match_cursor = cursor;
         if (!is_solid()) skip_spaces(match_cursor);
-        match_state state{match_cursor, end, attempt.get(), nullptr};
+        match_state state{match_cursor, end, attempt.get(), nullptr, &context};
         if (!match_definition(state, *this)) {
             report_mismatch(root->child_count(), *attempt, match_cursor);
             return nullptr;

@@ -16,7 +16,7 @@ constexpr std::size_t indent_step_length = sizeof indent_step - 1;
 
 // write_format formats into this many bytes on the stack so that it never
 // allocates; the longest text that survives is one byte less (the zero byte).
-constexpr std::size_t format_area_size = 256;
+constexpr std::size_t format_area_size = printer::format_limit + 1;
 
 }  // namespace
 
@@ -85,6 +85,10 @@ void printer::write_char(int character, bool raw) {
         default:
             return put_bytes(&byte, 1);
     }
+}
+
+void printer::write_bytes(const char* bytes, std::size_t count) {
+    put_bytes(bytes, count);
 }
 
 void printer::put_bytes(const char* bytes, std::size_t count) {

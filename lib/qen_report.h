@@ -37,6 +37,7 @@ inline constexpr report_site definition_not_found{"qen_book_compare", 185, "comp
 inline constexpr report_site unknown_element_kind{"qen_book_compare", 192, "compare1"};
 inline constexpr report_site left_recursion{"qen_book_compare", 214, "match_subdefinition"};
 inline constexpr report_site nesting_too_deep{"qen_book_compare", 221, "match_subdefinition"};
+inline constexpr report_site work_budget_spent{"qen_book_compare", 228, "match_subdefinition"};
 
 // Book from syntax tree.
 inline constexpr report_site separator_without_character{"qen_book_read", 190, "read_entry"};

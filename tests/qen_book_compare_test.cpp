@@ -1,7 +1,12 @@
 // The matcher: sequences and choices with their marks, white space and solid
 // definitions, identifiers of all three kinds, sub definitions, the reports,
-// and the guards against left recursion, empty repetition and deep nesting.
+// and the guards against left recursion, empty repetition, deep nesting and
+// exponential work.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +219,205 @@ TEST(matcher, a_million_levels_end_with_the_report) {
     const std::size_t first = output.find(nesting_line);
     ASSERT_EQ(first, 0u);
     EXPECT_EQ(output.find(nesting_line, first + 1), std::string::npos);
+}
+
+// A grammar whose every level tries the level below twice, so that matching
+// it takes time exponential in its depth: c<k> = p<k> | q<k>, p<k> =
+// c<k-1>, 'y' and q<k> = c<k-1>, 'z', down to c1 = 'x'. On "x" followed by
+// depth - 1 letters 'z', c<depth> makes 2^(depth+1) - 3 sub-definition
+// attempts; each 'w' of the tail after it makes one more.
+std::string doubling_grammar(int depth) {
+    std::string text = "m = c" + std::to_string(depth) + ", ?*w; w = 'w'; c1 = 'x';\n";
+    for (int k = 2; k <= depth; ++k) {
+        const std::string level = std::to_string(k), below = std::to_string(k - 1);
+        text += "c" + level + " = p" + level + " | q" + level + "; p" + level + " = c" + below + ", 'y'; q" + level +
+                " = c" + below + ", 'z';\n";
+    }
+    return text;
+}
+
+std::string doubling_text(int depth, int tail, std::size_t length) {
+    std::string text = "x" + std::string(depth - 1, 'z') + std::string(tail, 'w');
+    text.resize(std::max(length, text.size()), ' ');
+    return text;
+}
+
+constexpr std::uint64_t doubling_attempts(int depth, int tail) {
+    return (std::uint64_t{1} << (depth + 1)) - 3 + tail;
+}
+
+std::string budget_report(std::uint64_t limit) {
+    return "[report in qen_book_compare] 228 match_subdefinition\n"
+           "sub definition attempts exceed the limit of " +
+           std::to_string(limit) + " for this text; the parse gives up.\n";
+}
+
+struct budget_case {
+    const char* what;
+    int depth;
+    int tail;
+    std::size_t length;  // the text is padded with blanks to this length
+    std::string expected;
+};
+
+void run_budget_cases(const std::vector<budget_case>& cases) {
+    for (const budget_case& c : cases) {
+        book grammar;
+        grammar.make(doubling_grammar(c.depth));
+        const std::string output = testing::capture_stdout([&] {
+            if (grammar.parse(doubling_text(c.depth, c.tail, c.length)) != nullptr) std::printf("(tree)");
+        });
+        EXPECT_EQ(output, c.expected) << c.what;
+    }
+}
+
+// Short texts have the floor of the budget. The attempt beyond it is refused:
+// the repetition of w ends before the last 'w', and the next piece, which
+// begins there, fails at once.
+TEST(matcher, work_budget_floor_just_under_and_over) {
+    static_assert(doubling_attempts(19, 3) == min_attempt_budget);
+    run_budget_cases({
+        {"exactly the floor", 19, 3, 0, "(tree)"},
+        {"one attempt more", 19, 4, 0, budget_report(min_attempt_budget) + mismatch_report("  1", "m = '", "w")},
+    });
+}
+
+// Above the floor the budget grows with the text, blanks included: one byte
+// of text more or less decides here.
+TEST(matcher, work_budget_grows_with_the_text_length) {
+    constexpr std::uint64_t attempts = doubling_attempts(20, 0);
+    constexpr std::size_t enough = (attempts + attempts_per_text_byte - 1) / attempts_per_text_byte;
+    static_assert(enough * attempts_per_text_byte > min_attempt_budget);
+    const std::string short_text = doubling_text(20, 0, enough - 1);
+    run_budget_cases({
+        {"the shortest text with room for every attempt", 20, 0, enough, "(tree)"},
+        {"one byte shorter", 20, 0, enough - 1,
+         budget_report((enough - 1) * attempts_per_text_byte) + mismatch_report("  0", "m = '", short_text)},
+    });
+}
+
+// The parse driver once more, over states that carry no parse context: then
+// the matcher resolves every identifier by name at each attempt and tries
+// every sub definition it meets, without the fast paths that parse uses. It
+// prints what parse prints, except that no work budget applies.
+std::string reference_parse(const book& grammar, const std::string& text) {
+    return testing::capture_stdout([&] {
+        node root("", 0);
+        const char* cursor = text.c_str();
+        const char* const end = cursor + text.size();
+        while (*cursor != 0 && cursor < end) {
+            auto attempt = std::make_unique<node>(grammar.name().c_str(), 0);
+            const char* match_cursor = cursor;
+            if (!grammar.is_solid()) skip_spaces(match_cursor);
+            match_state state{match_cursor, end, attempt.get()};
+            std::string attempt_print;
+            printer to_string(0, nullptr, &attempt_print);
+            if (!grammar.match_definition(state, grammar)) {
+                attempt->print_tree(to_string);
+                char count[8];
+                std::snprintf(count, sizeof count, "%3d", static_cast<int>(root.child_count()));
+                std::printf("%s", mismatch_report(count, attempt_print, match_cursor).c_str());
+                return;
+            }
+            if (!grammar.is_solid()) skip_spaces(match_cursor);
+            if (match_cursor == cursor) {
+                attempt->print_tree(to_string);
+                std::printf("[report in qen_book] 159 parse\nループしました。\n以下残りのテキスト\n%s\n", cursor);
+                std::printf("\n残りのテキスト\u3000終わり\n続いて最終ノード\n%s\n最終ノード\u3000終わり\n",
+                            attempt_print.c_str());
+                return;
+            }
+            cursor = match_cursor;
+            root.add_child(attempt.release());
+        }
+        root.print_tree(stdout);
+    });
+}
+
+std::string fast_parse(const book& grammar, const std::string& text) {
+    return testing::capture_stdout([&] {
+        if (auto tree = grammar.parse(text)) tree->print_tree(stdout);
+    });
+}
+
+// Small random grammars over a few literals, classes, named characters, an
+// unknown name and each other, with random marks, separators and solid
+// flags, on short random texts of the bytes they name.
+struct random_case {
+    std::string grammar;
+    std::string text;
+};
+
+random_case make_random_case(std::mt19937& random) {
+    static const char* const atoms[] = {"'a'",         "'b'",     "' '",         "'('",         "')'",
+                                        "\"ab\"",      "\"\"",    "'\\0'",       "CTYPE_digit", "CTYPE_alpha",
+                                        "CTYPE_space", "ASCII_a", "ASCII_space", "zz"};
+    static const char* const marks[] = {"", "", "?", "*", "?*"};
+    auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    random_case made;
+    const int definitions = 1 + pick(6);
+    for (int d = 0; d < definitions; ++d) {
+        if (pick(3) == 0) made.grammar += "solid ";
+        made.grammar += "d" + std::to_string(d) + " = ";
+        const char* separator = pick(2) == 0 ? ", " : " | ";
+        for (int e = pick(5); e > 0; --e) {
+            made.grammar += marks[pick(5)];
+            made.grammar += pick(3) == 0 ? "d" + std::to_string(pick(definitions)) : std::string(atoms[pick(14)]);
+            if (e > 1) made.grammar += separator;
+        }
+        made.grammar += ";\n";
+    }
+    for (int length = pick(15); length > 0; --length) made.text += "aab()  1\tx"[pick(11)];
+    return made;
+}
+
+TEST(matcher, parse_gives_what_the_matcher_gives_without_its_fast_paths) {
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 3000; ++i) {
+        const random_case c = make_random_case(random);
+        book grammar;
+        testing::capture_stdout([&] { grammar.make(c.grammar); });
+        ASSERT_EQ(fast_parse(grammar, c.text), reference_parse(grammar, c.text)) << c.grammar << "text: " << c.text;
+    }
+}
+
+// Each parse resolves identifiers afresh, so changes to the book between two
+// parses count: a name that named nothing, a sub definition put in front of
+// the one found before, and one removed again.
+TEST(matcher, identifiers_follow_changes_to_the_book_between_parses) {
+    book grammar;
+    grammar.make("s = x, *y; y = 'b';");
+    const std::string not_found =
+        not_found_line + "definition [x] is not found.\nab.\n" + mismatch_report("  0", "s = '", "ab");
+    EXPECT_EQ(fast_parse(grammar, "ab"), not_found);
+
+    const char* definition_text = "x = 'a';";
+    grammar.add_sub_definition(definition());
+    grammar.subdefinitions().back().reset(definition_text);
+    EXPECT_EQ(fast_parse(grammar, "ab"), "{\n  s{\n    x = 'a'\n    y = 'b'\n  }\n\n}\n");
+
+    definition_text = "y = CTYPE_alpha, 'c';";
+    grammar.subdefinitions().emplace_front();
+    grammar.subdefinitions().front().reset(definition_text);
+    EXPECT_EQ(fast_parse(grammar, "abc"),
+              "{\n  s{\n    x = 'a'\n    y{\n      CTYPE_alpha = 'b'\n      <CHARACTER> = 'c'\n    }\n\n  }\n\n}\n");
+
+    grammar.subdefinitions().pop_front();
+    grammar.subdefinitions().pop_back();
+    EXPECT_EQ(fast_parse(grammar, "ab"), not_found);
+}
+
+TEST(matcher, shipped_grammars_give_what_the_matcher_gives_without_its_fast_paths) {
+    book format;
+    format.make(testing::source_file("data/qenfmt.def.txt"));
+    for (const char* file : {"data/qenfmt.def.txt", "data/json.def.txt"}) {
+        const std::string text = testing::source_file(file);
+        EXPECT_EQ(fast_parse(format, text), reference_parse(format, text)) << file;
+    }
+    book json;
+    json.make(testing::source_file("data/json.def.txt"));
+    for (const char* text : {"{\"a\": [1, -2.5e+3, true, null, \"x\\u0041y\"], \"b\": {}}", "[0, 01]", "{\"a\" 1}"})
+        EXPECT_EQ(fast_parse(json, text), reference_parse(json, text)) << text;
 }
 
 // A grammar built in memory, for what definition text cannot express.

@@ -86,6 +86,9 @@ TEST(Printer, WritesExactBytesToBothTargets) {
              p.write_char(' ', true);
          },
          "\t "},
+        {"raw bytes are every byte, zero included, never indented", 2,
+         [](printer& p) { p.write_bytes("a\0\n\xE3z", 5); }, std::string("a\0\n\xE3z", 5)},
+        {"no raw bytes write nothing", 2, [](printer& p) { p.write_bytes("", 0); }, ""},
         {"visible zero", 2, [](printer& p) { p.write_char(0, false); }, "(null)"},
         {"visible tab", 0, [](printer& p) { p.write_char('\t', false); }, "(tab)"},
         {"visible line feed", 1, [](printer& p) { p.write_char('\n', false); }, "(newline)"},

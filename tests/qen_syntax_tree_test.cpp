@@ -1,6 +1,9 @@
 // Syntax tree nodes: building, walking, collecting text, the three print
 // forms and freeing trees of any depth.
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,78 @@ TEST(syntax_tree_print, follows_the_printer_level_and_cuts_long_lines_at_255_byt
     const std::string name_of_250(250, 'n');
     node nearly(name_of_250.c_str(), 'x');
     EXPECT_EQ(printed(nearly), name_of_250 + " = 'x");  // the closing apostrophe would be the 256th byte
+}
+
+// The tree print format written with the printer's own calls, as plainly as
+// it is stated. print_tree writes through a buffer of its own and must give
+// exactly these bytes.
+void reference_print(const node& tree, printer& out) {
+    if (tree.first_child() == nullptr) return out.write_format("%s = '%c'", tree.name(), tree.character());
+    if (tree.child_count() == 1 && tree.first_child()->first_child() == nullptr)
+        return out.write_format("%s = '%c'", tree.name(), tree.first_child()->character());
+    out.write_format("%s{\n", tree.name());
+    out.indent();
+    for (const node* child = tree.first_child(); child != nullptr; child = child->next_sibling()) {
+        reference_print(*child, out);
+        out.write_char('\n', true);
+    }
+    out.dedent();
+    out.write_format("}\n");
+}
+
+// Random trees whose names sit around the 255-byte cut and whose characters
+// include zero and values beyond a byte; a few are deep enough for long
+// indentation and big enough for many buffer loads.
+std::unique_ptr<node> random_tree(std::mt19937& random, const std::vector<std::string>& names, int depth) {
+    static const std::int32_t characters[] = {'x', 0, -61, 256, 0x141, '\n', ' '};
+    auto tree = std::make_unique<node>(names[random() % names.size()].c_str(), characters[random() % 7]);
+    const int children = depth <= 0 ? 0 : static_cast<int>(random() % 5);
+    for (int i = 0; i < children; ++i) tree->add_child(random_tree(random, names, depth - 1 - i % 2).release());
+    return tree;
+}
+
+TEST(syntax_tree_print, gives_the_bytes_of_the_printer_calls_it_stands_for) {
+    const std::vector<std::string> names = {"",
+                                            "a",
+                                            "<CHARACTER>",
+                                            std::string(250, 'n'),
+                                            std::string(251, 'n'),
+                                            std::string(253, 'o'),
+                                            std::string(254, 'p'),
+                                            std::string(255, 'q'),
+                                            std::string(300, 'r')};
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<node>> trees;
+    for (int i = 0; i < 200; ++i) trees.push_back(random_tree(random, names, 1 + i % 7));
+    auto chain = std::make_unique<node>("deep", 0);  // 300 levels: indentation beyond any one copy
+    node* end = chain.get();
+    for (int i = 0; i < 300; ++i) {
+        end->add_child(new node(names[i % names.size()].c_str(), 'a' + i % 26));
+        end->add_child(new node("leaf", 'z'));
+        end = end->first_child();
+    }
+    trees.push_back(std::move(chain));
+
+    for (const int level : {0, 3, -2}) {
+        for (const auto& tree : trees) {
+            std::string expected, through_string, through_both;
+            printer reference(level, nullptr, &expected);
+            reference_print(*tree, reference);
+            printer to_string(level, nullptr, &through_string);
+            tree->print_tree(to_string);
+            ASSERT_EQ(through_string, expected) << "level " << level;
+            EXPECT_EQ(to_string.level(), level);
+
+            std::FILE* stream = std::tmpfile();
+            ASSERT_NE(stream, nullptr);
+            printer to_both(level, stream, &through_both);
+            tree->print_tree(to_both);
+            std::rewind(stream);
+            EXPECT_EQ(read_all(stream), expected);
+            std::fclose(stream);
+            EXPECT_EQ(through_both, expected);
+        }
+    }
 }
 
 TEST(syntax_tree, collect_text_appends_leaf_bytes_in_order) {

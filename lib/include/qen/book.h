@@ -14,24 +14,29 @@
 
 namespace qen {
 
-// One node of a syntax tree. A node owns its children (kept in a linked
-// list inside the nodes, so a node needs no block of its own for them) and
-// borrows its name, which must outlive it.
+// One node of a syntax tree. A node owns its children and borrows its name,
+// which must outlive it. Children form a ring through their sibling links
+// (the last child links back to the first), so a node is five words and
+// needs no block of its own for its children. Nodes come from a pool that
+// keeps freed nodes for the next tree.
 class node {
 public:
     node(const char* name, std::int32_t character);
     ~node();  // destroys the whole subtree, without recursion
     node(const node&) = delete;
     node& operator=(const node&) = delete;
+    static void* operator new(std::size_t size);  // from the node pool
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     const char* name() const { return name_; }
     std::int32_t character() const { return character_; }  // a leaf's byte, as a signed char
     std::int32_t depth() const { return depth_; }          // parent's depth + 1 when added
     node* parent() const { return parent_; }
-    std::size_t child_count() const { return child_count_; }
-    node* first_child() const { return first_child_; }
+    std::size_t child_count() const;  // counts along the ring
+    node* first_child() const { return last_child_ == nullptr ? nullptr : last_child_->link_; }
     node* last_child() const { return last_child_; }
-    node* next_sibling() const { return next_sibling_; }
+    node* next_sibling() const { return link_ == nullptr || parent_->last_child_ == this ? nullptr : link_; }
+    bool has_one_child() const { return last_child_ != nullptr && last_child_->link_ == last_child_; }
 
     bool is_named(const char* text) const;         // name equals text byte for byte
     void add_child(node* child);                   // takes ownership; null is ignored
@@ -43,14 +48,14 @@ public:
     void print_tree(std::FILE* stream) const;  // the same through a level-0 printer
 
 private:
+    friend class node_pool;  // keeps freed nodes, whole subtrees at a time
+
     node* parent_ = nullptr;
     const char* name_;
-    node* first_child_ = nullptr;
     node* last_child_ = nullptr;
-    node* next_sibling_ = nullptr;
+    node* link_ = nullptr;  // the next sibling, the first one for the last child; null while in no list
     std::int32_t depth_ = 0;
     std::int32_t character_;
-    std::uint32_t child_count_ = 0;
 };
 
 // Walks the children of one node by position.
@@ -60,6 +65,7 @@ public:
     bool at_end() const { return current_ == nullptr; }
     bool next();  // steps on; false once past the last child
     const node& current() const { return *current_; }
+    const node& owner() const { return *owner_; }
     std::uint32_t index() const { return index_; }
 
 private:
@@ -84,12 +90,31 @@ struct active_definition {
     int depth;
 };
 
+// Sub-definition attempts one parse may make: a grammar whose alternatives
+// retry the same sub definitions at one position can take time exponential
+// in its depth. The shipped grammars make a few attempts per byte at most
+// (measured: the JSON grammar 0.23 per byte of generated documents and at
+// most 5 on the tiniest conformance cases; the definition text format 2.3 per
+// byte of every shipped definition text), so the allowance leaves a factor of
+// several hundred for grammars that legitimately try more, and the floor,
+// about a million attempts (about a tenth of a second), lets short texts go
+// through grammars of any ordinary size. Once it is spent every further
+// attempt fails at once, and the first refused one is reported.
+inline constexpr std::uint64_t attempts_per_text_byte = 1000;
+inline constexpr std::uint64_t min_attempt_budget = std::uint64_t{1} << 20;
+
+// What one parse shares among all its matcher calls: the identifiers resolved
+// so far and the work budget (see qen_parse_context.h). A matcher call
+// without one resolves each identifier by name every time and has no budget.
+class parse_context;
+
 // What one call of the matcher works on.
 struct match_state {
     const char*& cursor;  // advanced over what matched
     const char* end;      // the text's terminating zero
     node* target;         // receives one child per matched element, or null
     const active_definition* active = nullptr;
+    parse_context* context = nullptr;
 
     bool at_end() const { return *cursor == 0 || cursor >= end; }
 };

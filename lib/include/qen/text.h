@@ -14,6 +14,9 @@ namespace qen {
 // C stream, appends to a byte string, or both (stream first); it owns neither.
 class printer {
 public:
+    // Longest text one write_format writes: the formatting area holds one byte more, for the zero.
+    static constexpr std::size_t format_limit = 255;
+
     explicit printer(int level = 0, std::FILE* file = nullptr, std::string* output_string = nullptr);
 
     void set_file(std::FILE* file);               // replaces the stream target
@@ -26,8 +29,9 @@ public:
     void write_indent();  // two spaces per level; nothing below level 1
     // Indentation, then the printf-formatted text cut to 255 bytes and ended at a zero byte.
     void write_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void write_text(const char* text);         // indentation, then every byte raw
-    void write_char(int character, bool raw);  // one character, never indented
+    void write_text(const char* text);                       // indentation, then every byte raw
+    void write_char(int character, bool raw);                // one character, never indented
+    void write_bytes(const char* bytes, std::size_t count);  // as write_char(byte, true) of each byte, in one write
 
 private:
     void put_bytes(const char* bytes, std::size_t count);

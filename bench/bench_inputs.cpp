@@ -1,0 +1,54 @@
+// Makes the benchmark inputs: the generator starts from its fixed seed in
+// every process, so the 256 documents are json_check's and the large input
+// continues the same sequence; each document ends with a line feed.
+#include "bench_inputs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "qen/json.h"
+#include "qen/text.h"
+
+namespace qen_bench {
+
+namespace {
+
+// json_check's document count and depth.
+constexpr int check_document_count = 256;
+constexpr int document_depth = 8;
+
+std::string generate_documents(int count) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) std::abort();
+    for (int i = 0; i < count; ++i) {
+        qen::json_value document = qen::random_object(document_depth);
+        qen::write_json(document, true, 0, stream);
+        std::fputc('\n', stream);
+    }
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+std::string grammar_file(const char* name) {
+    return qen::load_file((std::string(QEN_SOURCE_DIR) + "/data/" + name).c_str());
+}
+
+}  // namespace
+
+const inputs& bench_inputs() {
+    static const inputs made = [] {
+        inputs result;
+        result.documents = generate_documents(check_document_count);
+        result.large = generate_documents(large_document_count);
+        result.json_grammar = grammar_file("json.def.txt");
+        result.qenfmt_grammar = grammar_file("qenfmt.def.txt");
+        return result;
+    }();
+    return made;
+}
+
+}  // namespace qen_bench
