@@ -15,25 +15,13 @@ namespace qen {
 namespace {
 
 using testing::capture_stdout;
+using testing::dump_of;
 using testing::source_file;
+using testing::tree_of;
 using namespace std::string_literals;
 
 const std::string report_75 = "[report in qen_definition] 75 reset\n";
 const std::string report_62 = "[report in qen_book] 62 make\n";
-
-std::string dump_of(const book& grammar) {
-    std::string out;
-    printer target(0, nullptr, &out);
-    grammar.dump(target);
-    return out;
-}
-
-std::string tree_of(const node& root) {
-    std::string out;
-    printer target(0, nullptr, &out);
-    root.print_tree(target);
-    return out;
-}
 
 // The dump of a book whose main line and sub lines are given.
 std::string book_dump(const std::string& main_line, const std::vector<std::string>& sub_lines) {

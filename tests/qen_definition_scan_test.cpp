@@ -11,6 +11,7 @@ namespace qen {
 namespace {
 
 using testing::capture_stdout;
+using testing::dump_of;
 using namespace std::string_literals;
 
 const std::string report_47 = "[report in qen_definition_scan] 47 scan_character\n";
@@ -19,13 +20,6 @@ const std::string report_168 = "[report in qen_definition_scan] 168 scan\n";
 const std::string report_182 = "[report in qen_definition_scan] 182 scan\n";
 const std::string report_158 = "[report in qen_definition] 158 set_separator\n";
 const std::string report_171 = "[report in qen_definition] 171 set_separator\n";
-
-std::string dump_of(const definition& rule) {
-    std::string out;
-    printer target(0, nullptr, &out);
-    rule.dump(target);
-    return out;
-}
 
 struct scan_row {
     std::string text;     // what follows the header

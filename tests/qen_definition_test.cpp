@@ -14,23 +14,11 @@ namespace qen {
 namespace {
 
 using testing::capture_stdout;
+using testing::dump_of;
+using testing::print_of;
 using namespace std::string_literals;
 
 constexpr std::uint8_t both_marks = omittable_mark | repeat_mark;
-
-std::string print_of(const element& item) {
-    std::string out;
-    printer target(0, nullptr, &out);
-    item.print(target);
-    return out;
-}
-
-std::string dump_of(const definition& rule) {
-    std::string out;
-    printer target(0, nullptr, &out);
-    rule.dump(target);
-    return out;
-}
 
 // True when the text lies inside the element object itself, not on the heap.
 bool stored_in_place(const element& item) {

@@ -13,6 +13,8 @@
 namespace qen {
 namespace {
 
+using testing::tree_of;
+
 // A leaf with a byte, as the matcher makes them.
 node* leaf(const char* name, int byte) {
     return new node(name, static_cast<signed char>(byte));
@@ -21,13 +23,6 @@ node* leaf(const char* name, int byte) {
 node* with_children(node* parent, std::initializer_list<node*> children) {
     for (node* child : children) parent->add_child(child);
     return parent;
-}
-
-std::string printed(const node& tree) {
-    std::string out;
-    printer to_string(0, nullptr, &out);
-    tree.print_tree(to_string);
-    return out;
 }
 
 // The root with two item children used throughout: a, num{1, 2}; b.
@@ -57,7 +52,7 @@ const char* const example_print =
 
 TEST(syntax_tree_print, example_tree_prints_exactly_to_a_string_and_to_a_stream) {
     auto root = example_tree();
-    EXPECT_EQ(printed(*root), example_print);
+    EXPECT_EQ(tree_of(*root), example_print);
     EXPECT_EQ(testing::capture_stdout([&] { root->print_tree(stdout); }), example_print);
 }
 
@@ -83,7 +78,7 @@ TEST(syntax_tree_print, each_form_and_its_edge_cases) {
                     "p{\n  a = 'a'\n  b = 'b'\n}\n"});
     rows.push_back({"bytes above 0x7F print as the same byte", std::unique_ptr<node>(leaf("<CHARACTER>", 0xE3)),
                     "<CHARACTER> = '\xE3'"});
-    for (const row& r : rows) EXPECT_EQ(printed(*r.tree), r.expected) << r.what;
+    for (const row& r : rows) EXPECT_EQ(tree_of(*r.tree), r.expected) << r.what;
 }
 
 TEST(syntax_tree_print, follows_the_printer_level_and_cuts_long_lines_at_255_bytes) {
@@ -96,10 +91,10 @@ TEST(syntax_tree_print, follows_the_printer_level_and_cuts_long_lines_at_255_byt
 
     const std::string long_name(300, 'n');
     node named(long_name.c_str(), 'x');
-    EXPECT_EQ(printed(named), std::string(255, 'n'));
+    EXPECT_EQ(tree_of(named), std::string(255, 'n'));
     const std::string name_of_250(250, 'n');
     node nearly(name_of_250.c_str(), 'x');
-    EXPECT_EQ(printed(nearly), name_of_250 + " = 'x");  // the closing apostrophe would be the 256th byte
+    EXPECT_EQ(tree_of(nearly), name_of_250 + " = 'x");  // the closing apostrophe would be the 256th byte
 }
 
 // The tree print format written with the printer's own calls, as plainly as
@@ -227,7 +222,7 @@ TEST(syntax_tree, take_only_child_hands_over_exactly_one_child) {
     with_children(&two, {leaf("a", 'a'), leaf("b", 'b')});
     EXPECT_EQ(two.take_only_child(), nullptr);
     EXPECT_EQ(two.child_count(), 2u);
-    EXPECT_EQ(printed(two), "p{\n  a = 'a'\n  b = 'b'\n}\n");
+    EXPECT_EQ(tree_of(two), "p{\n  a = 'a'\n  b = 'b'\n}\n");
 
     node one("p", 0);
     node* only = leaf("a", 'a');
@@ -239,7 +234,7 @@ TEST(syntax_tree, take_only_child_hands_over_exactly_one_child) {
     EXPECT_EQ(taken->parent(), &one);  // left as it was
     EXPECT_EQ(taken->depth(), 1);
     one.add_child(leaf("b", 'b'));  // the emptied list takes new children
-    EXPECT_EQ(printed(one), "p = 'b'");
+    EXPECT_EQ(tree_of(one), "p = 'b'");
 }
 
 TEST(syntax_tree, destroy_children_after_keeps_the_front_of_the_list) {
@@ -257,7 +252,7 @@ TEST(syntax_tree, destroy_children_after_keeps_the_front_of_the_list) {
 
     root->destroy_children_after(nullptr);
     EXPECT_EQ(root->child_count(), 0u);
-    EXPECT_EQ(printed(*root), " = '");
+    EXPECT_EQ(tree_of(*root), " = '");
 }
 
 TEST(node_cursor, walks_children_by_position_and_stops_at_the_end) {

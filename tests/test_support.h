@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "qen/book.h"
+#include "qen/definition.h"
 #include "qen/text.h"
 
 namespace qen::testing {
@@ -19,6 +21,29 @@ std::string capture_stdout(Action&& action) {
     action();
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
+}
+
+// What a printing operation writes through a level-0 printer that collects
+// into a string.
+template <typename Write>
+std::string written(Write&& write) {
+    std::string out;
+    printer target(0, nullptr, &out);
+    write(target);
+    return out;
+}
+
+inline std::string print_of(const element& item) {
+    return written([&](printer& out) { item.print(out); });
+}
+inline std::string dump_of(const definition& rule) {
+    return written([&](printer& out) { rule.dump(out); });
+}
+inline std::string dump_of(const book& grammar) {
+    return written([&](printer& out) { grammar.dump(out); });
+}
+inline std::string tree_of(const node& tree) {
+    return written([&](printer& out) { tree.print_tree(out); });
 }
 
 // A file of the source tree, by its path relative to the project folder.
