@@ -65,14 +65,27 @@ bool match_string(match_state& state, const element& item) {
 }
 
 bool attempt_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts);
+bool within_budget(const match_state& state, std::size_t units = 1);
+
+// A report that prints the rest of the text costs work in proportion to it:
+// printing this many bytes takes about as long as one sub-definition attempt
+// (release build, measured: about 1.5 ns a byte, 70-100 ns an attempt).
+// Charging reports by it keeps a parse's whole work within a fixed multiple
+// of its budget, even for a grammar that tries a missing name at every attempt.
+constexpr std::size_t report_bytes_per_attempt = 64;
 
 // An element that cannot match at all: its report line, then a plain failure.
-bool fail_with_report(const detail::report_site& site) {
-    detail::report(site);
+// The report counts as one attempt against the budget; beyond it, the element
+// fails without one.
+bool fail_with_report(const match_state& state, const detail::report_site& site) {
+    if (within_budget(state)) detail::report(site);
     return false;
 }
 
+// Counts one attempt, and one more for each run of report_bytes_per_attempt
+// bytes of the rest of the text it prints; beyond the budget, no report.
 void report_not_found(const match_state& state, const char* name) {
+    if (!within_budget(state, 1 + std::strlen(state.cursor) / report_bytes_per_attempt)) return;
     detail::report(detail::definition_not_found);
     std::printf("definition [%s] is not found.\n", name);
     std::printf("%s.\n", state.cursor);
@@ -131,16 +144,22 @@ bool is_left_recursion(const match_state& state, const definition& sub) {
     return false;
 }
 
-// Counts the attempt against the parse's work budget. Beyond the budget every
-// attempt fails at once; the first one refused prints the report.
-bool within_budget(const match_state& state) {
-    if (state.context == nullptr || state.context->take_attempt()) return true;
-    if (state.context->first_refusal()) {
-        detail::report(detail::work_budget_spent);
-        std::printf("sub definition attempts exceed the limit of %llu for this text; the parse gives up.\n",
-                    static_cast<unsigned long long>(state.context->budget()));
+// Counts the attempt (worth `units` attempts) against the parse's work
+// budget. Beyond the budget every attempt fails at once; the first one
+// refused prints the report. The units are taken one at a time, so that the
+// refusal is seen, and reported, at the attempt that crosses the limit.
+bool within_budget(const match_state& state, std::size_t units) {
+    if (state.context == nullptr) return true;
+    for (; units > 0; --units) {
+        if (state.context->take_attempt()) continue;
+        if (state.context->first_refusal()) {
+            detail::report(detail::work_budget_spent);
+            std::printf("sub definition attempts exceed the limit of %llu for this text; the parse gives up.\n",
+                        static_cast<unsigned long long>(state.context->budget()));
+        }
+        return false;
     }
-    return false;
+    return true;
 }
 
 // Refuses to enter a sub definition that would recurse without end or nest
@@ -351,9 +370,9 @@ bool book::compare1(match_state& state, const element& item) const {
         case element_kind::identifier:
             return match_identifier(*this, state, item);
         case element_kind::null:
-            return fail_with_report(detail::null_element);
+            return fail_with_report(state, detail::null_element);
     }
-    return fail_with_report(detail::unknown_element_kind);
+    return fail_with_report(state, detail::unknown_element_kind);
 }
 
 // character class: one byte that belongs to it, taken as 0-255. Leaves the

@@ -296,6 +296,36 @@ TEST(matcher, work_budget_grows_with_the_text_length) {
     });
 }
 
+// A report that prints the rest of the text costs one attempt, and one more
+// for each 64 bytes of that rest. The doubling grammar leaves three attempts
+// of the floor; a missing name tried once before 191 bytes fits in them,
+// before 192 it does not, and then fails without its report (the fault:
+// reports, each as long as the text, went uncounted, so a grammar retrying a
+// missing name printed gigabytes within the budget).
+TEST(matcher, work_budget_charges_reports_by_what_they_print) {
+    std::string grammar_text = doubling_grammar(19);
+    const std::string head = "m = c19, ?*w;";
+    grammar_text.replace(grammar_text.find(head), head.size(), "m = c19, ?nope, ?*'v';");
+    book grammar;
+    grammar.make(grammar_text);
+    static_assert(doubling_attempts(19, 0) + 3 == min_attempt_budget);
+    const std::string not_found = "[report in qen_book_compare] 185 compare1\ndefinition [nope] is not found.\n";
+    const struct {
+        std::size_t rest;
+        std::string expected;
+    } cases[] = {
+        {191, not_found + std::string(191, 'v') + ".\n(tree)"},
+        {192, budget_report(min_attempt_budget) + "(tree)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "x" + std::string(18, 'z') + std::string(c.rest, 'v');
+        const std::string output = testing::capture_stdout([&] {
+            if (grammar.parse(text) != nullptr) std::printf("(tree)");
+        });
+        EXPECT_EQ(output, c.expected) << c.rest;
+    }
+}
+
 // The parse driver once more, over states that carry no parse context: then
 // the matcher resolves every identifier by name at each attempt and tries
 // every sub definition it meets, without the fast paths that parse uses. It
