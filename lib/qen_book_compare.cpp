@@ -2,10 +2,9 @@
 // greedy repetition and no backtracking into an element once it matched. It
 // hangs one node per matched element under the state's target; the nodes of a
 // sub definition join the tree only when the whole sub definition matched.
-// Within a parse, a context resolves each identifier element once, lets a sub
-// definition whose first literal cannot match go untried, and counts attempts
-// against the parse's work budget.
-#include <bit>
+// Within a parse, a context resolves each identifier once, lets a sub
+// definition whose first literal cannot match go untried, counts the work
+// and the nodes against the parse's budgets and keeps the furthest failure.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,17 +12,46 @@
 
 #include "qen/book.h"
 #include "qen_character_table.h"
+#include "qen_matcher.h"
+#include "qen_node_builder.h"
 #include "qen_parse_context.h"
 #include "qen_report.h"
 
 namespace qen {
 
+const bool default_space_table[256] = {
+#define QEN_SPACE_ROW(base)                                                                                \
+    detail::is_space_byte(base + 0), detail::is_space_byte(base + 1), detail::is_space_byte(base + 2),     \
+        detail::is_space_byte(base + 3), detail::is_space_byte(base + 4), detail::is_space_byte(base + 5), \
+        detail::is_space_byte(base + 6), detail::is_space_byte(base + 7)
+    QEN_SPACE_ROW(0),   QEN_SPACE_ROW(8),   QEN_SPACE_ROW(16),  QEN_SPACE_ROW(24),  QEN_SPACE_ROW(32),
+    QEN_SPACE_ROW(40),  QEN_SPACE_ROW(48),  QEN_SPACE_ROW(56),  QEN_SPACE_ROW(64),  QEN_SPACE_ROW(72),
+    QEN_SPACE_ROW(80),  QEN_SPACE_ROW(88),  QEN_SPACE_ROW(96),  QEN_SPACE_ROW(104), QEN_SPACE_ROW(112),
+    QEN_SPACE_ROW(120), QEN_SPACE_ROW(128), QEN_SPACE_ROW(136), QEN_SPACE_ROW(144), QEN_SPACE_ROW(152),
+    QEN_SPACE_ROW(160), QEN_SPACE_ROW(168), QEN_SPACE_ROW(176), QEN_SPACE_ROW(184), QEN_SPACE_ROW(192),
+    QEN_SPACE_ROW(200), QEN_SPACE_ROW(208), QEN_SPACE_ROW(216), QEN_SPACE_ROW(224), QEN_SPACE_ROW(232),
+    QEN_SPACE_ROW(240), QEN_SPACE_ROW(248),
+#undef QEN_SPACE_ROW
+};
+
 namespace {
 
-// skip_spaces, inlined into the matcher's hot paths: both step over the bytes
-// that the same table marks as white space.
-void skip_white_space(const char*& cursor) {
-    while (detail::is_space_byte(static_cast<unsigned char>(*cursor))) ++cursor;
+// Work is counted in steps: one an element or sub-definition attempt, and
+// one more for each run of this many bytes that white space, a string
+// comparison or a report goes over, so that every byte the matcher touches
+// counts. About as long as one attempt takes (release build, measured:
+// about 1.5 ns a byte, 70-100 ns an attempt).
+constexpr std::size_t bytes_per_step = 64;
+
+// Moves over the bytes of the state's white-space set.
+void skip_white_space(const match_state& state, const char*& cursor) {
+    while (state.space[static_cast<unsigned char>(*cursor)]) ++cursor;
+}
+
+// Counts the steps, and one step per bytes_per_step bytes. Without a
+// context there is no budget.
+bool take_work(const match_state& state, std::size_t bytes = 0) {
+    return state.context == nullptr || state.context->take_work(1 + bytes / bytes_per_step);
 }
 
 // is_class, inlined: for a byte it answers from the same table after the same
@@ -32,25 +60,31 @@ bool in_class(unsigned char byte, int class_number) {
     return class_number >= 1 && class_number <= detail::last_class && detail::byte_in_class(byte, class_number);
 }
 
-// A matched byte as a node holds it: a signed char widened to 32 bits.
-std::int32_t byte_value(char byte) {
-    return static_cast<signed char>(byte);
-}
-
 // Bytes 0x80-0xFF of the text and of a character literal compare equal as
 // unsigned 8-bit values, whichever way each was widened.
 bool same_byte(char text_byte, std::int32_t literal) {
     return static_cast<unsigned char>(text_byte) == static_cast<unsigned char>(literal);
 }
 
-void add_leaf(match_state& state, const char* name, std::int32_t character) {
-    if (state.target != nullptr) state.target->add_child(new node(name, character));
+// A failed literal, class or named character, for the furthest failure.
+bool fail_at(const match_state& state, const element& item) {
+    if (state.context != nullptr) state.context->note_failure(state.cursor, {&item, nullptr});
+    return false;
 }
 
-// character literal: the one byte it holds. Leaves the cursor on failure.
+// A leaf for what matched at the cursor; false when the node budget refuses it.
+bool add_leaf(match_state& state, const char* name, char byte, std::size_t length) {
+    if (state.target == nullptr) return true;
+    if (state.context != nullptr && !state.context->may_make_node()) return false;
+    state.target->add_child(node_builder::make_leaf(name, byte, state.offset(state.cursor), length));
+    return true;
+}
+
+// character literal: the one byte it holds; a zero byte never matches.
+// Leaves the cursor on failure.
 bool match_character(match_state& state, const element& item) {
-    if (state.at_end() || !same_byte(*state.cursor, item.character())) return false;
-    add_leaf(state, "<CHARACTER>", byte_value(*state.cursor));
+    if (*state.cursor == 0 || !same_byte(*state.cursor, item.character())) return fail_at(state, item);
+    if (!add_leaf(state, "<CHARACTER>", *state.cursor, 1)) return false;
     ++state.cursor;
     return true;
 }
@@ -58,37 +92,28 @@ bool match_character(match_state& state, const element& item) {
 // string literal: its bytes at the cursor; the leaf holds a space, not the
 // text. An empty string matches everywhere. Leaves the cursor on failure.
 bool match_string(match_state& state, const element& item) {
-    if (std::strncmp(state.cursor, item.text(), item.length()) != 0) return false;
+    if (!take_work(state, item.length())) return false;
+    if (std::strncmp(state.cursor, item.text(), item.length()) != 0) return fail_at(state, item);
+    if (!add_leaf(state, "<STRING>", ' ', item.length())) return false;
     state.cursor += item.length();
-    add_leaf(state, "<STRING>", ' ');
     return true;
 }
 
 bool attempt_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts);
-bool within_budget(const match_state& state, std::size_t units = 1);
 
-// A report that prints the rest of the text costs work in proportion to it:
-// printing this many bytes takes about as long as one sub-definition attempt
-// (release build, measured: about 1.5 ns a byte, 70-100 ns an attempt).
-// Charging reports by it keeps a parse's whole work within a fixed multiple
-// of its budget, even for a grammar that tries a missing name at every attempt.
-constexpr std::size_t report_bytes_per_attempt = 64;
-
-// An element that cannot match at all: its report line, then a plain failure.
-// The report counts as one attempt against the budget; beyond it, the element
-// fails without one.
-bool fail_with_report(const match_state& state, const detail::report_site& site) {
-    if (within_budget(state)) detail::report(site);
-    return false;
+// A report that prints the rest of the text costs a step per bytes_per_step
+// bytes it prints, so that a grammar that tries a missing name at every
+// attempt keeps its whole work within the budget.
+void report_not_found(const match_state& state, const char* name) {
+    if (!take_work(state, std::strlen(state.cursor))) return;
+    detail::report(detail::definition_not_found,
+                   detail::format("definition [%s] is not found.\n%s.\n", name, state.cursor), state.cursor);
 }
 
-// Counts one attempt, and one more for each run of report_bytes_per_attempt
-// bytes of the rest of the text it prints; beyond the budget, no report.
-void report_not_found(const match_state& state, const char* name) {
-    if (!within_budget(state, 1 + std::strlen(state.cursor) / report_bytes_per_attempt)) return;
-    detail::report(detail::definition_not_found);
-    std::printf("definition [%s] is not found.\n", name);
-    std::printf("%s.\n", state.cursor);
+// An element that cannot match at all: its report line, then a plain failure.
+bool fail_with_report(const match_state& state, const detail::report_site& site) {
+    if (take_work(state)) detail::report(site, {}, state.cursor);
+    return false;
 }
 
 // What an identifier names, matched: the class, the named character or the
@@ -97,9 +122,9 @@ void report_not_found(const match_state& state, const char* name) {
 bool match_target(const book& grammar, match_state& state, const element& item, const identifier_target& target) {
     switch (target.what) {
         case identifier_target::kind::character_class:
-            return match_class(state, target.value, item.text());
+            return match_class(state, target.value, item.text()) || fail_at(state, item);
         case identifier_target::kind::named_character:
-            return match_code(state, target.value, item.text());
+            return match_code(state, target.value, item.text()) || fail_at(state, item);
         case identifier_target::kind::subdefinition:
             return attempt_subdefinition(grammar, state, *target.sub, target.has_starts ? &target.starts : nullptr);
         case identifier_target::kind::nothing:
@@ -124,10 +149,12 @@ bool match_identifier(const book& grammar, match_state& state, const element& it
 void match_repeats(const book& grammar, match_state& state, const element& item, bool solid) {
     while (true) {
         const char* before = state.cursor;
+        const char* last_matched_end = state.last_matched_end;
         node* last_kept = state.target != nullptr ? state.target->last_child() : nullptr;
-        if (!grammar.match_element(state, item, solid)) return;
+        if (!match_element(grammar, state, item, solid)) return;
         if (state.cursor != before) continue;
         if (state.target != nullptr) state.target->destroy_children_after(last_kept);
+        state.last_matched_end = last_matched_end;
         return;
     }
 }
@@ -144,36 +171,22 @@ bool is_left_recursion(const match_state& state, const definition& sub) {
     return false;
 }
 
-// Counts the attempt (worth `units` attempts) against the parse's work
-// budget. Beyond the budget every attempt fails at once; the first one
-// refused prints the report. The units are taken one at a time, so that the
-// refusal is seen, and reported, at the attempt that crosses the limit.
-bool within_budget(const match_state& state, std::size_t units) {
-    if (state.context == nullptr) return true;
-    for (; units > 0; --units) {
-        if (state.context->take_attempt()) continue;
-        if (state.context->first_refusal()) {
-            detail::report(detail::work_budget_spent);
-            std::printf("sub definition attempts exceed the limit of %llu for this text; the parse gives up.\n",
-                        static_cast<unsigned long long>(state.context->budget()));
-        }
-        return false;
-    }
-    return true;
-}
-
 // Refuses to enter a sub definition that would recurse without end or nest
-// deeper than the stack allows, with a report; fails the attempt like any
-// other mismatch.
+// deeper than the limit, with a report; fails the attempt like any other
+// mismatch.
 bool may_enter(const match_state& state, const definition& sub, int depth) {
     if (is_left_recursion(state, sub)) {
-        detail::report(detail::left_recursion);
-        std::printf("definition [%s] is entered again before it consumed any text.\n", sub.name().c_str());
+        detail::report(
+            detail::left_recursion,
+            detail::format("definition [%s] is entered again before it consumed any text.\n", sub.name().c_str()),
+            state.cursor);
         return false;
     }
-    if (depth > max_nesting_depth) {
-        detail::report(detail::nesting_too_deep);
-        std::printf("definition [%s] nests deeper than %d levels.\n", sub.name().c_str(), max_nesting_depth);
+    const int max_depth = state.context != nullptr ? state.context->max_depth() : max_nesting_depth;
+    if (depth > max_depth) {
+        detail::report(detail::nesting_too_deep,
+                       detail::format("definition [%s] nests deeper than %d levels.\n", sub.name().c_str(), max_depth),
+                       state.cursor);
         return false;
     }
     return true;
@@ -186,30 +199,43 @@ bool may_enter(const match_state& state, const definition& sub, int depth) {
 // when its required first literal does, a choice of literals when all of
 // them do. At the end of the text a sequence succeeds without trying any
 // element, so there the test is left to the matcher.
-bool cannot_start(const match_state& state, const definition& sub, const byte_set& starts) {
+bool cannot_start(const match_state& state, const char* first_step, const byte_set& starts) {
     if (state.at_end()) return false;
-    const char* next = state.cursor;
-    if (!sub.is_solid()) skip_white_space(next);
-    return !starts.has(static_cast<unsigned char>(*next));
+    return *first_step == 0 || !starts.has(static_cast<unsigned char>(*first_step));
 }
 
 // sub definition: matched on a private cursor into a new node, which joins
 // the target only when the whole sub definition matched. Not tried on the
-// zero byte. Leaves the cursor unmoved and nothing built on failure. With
-// the set of literal_starts, a first step that must fail is not tried.
+// zero byte unless strict. Leaves the cursor unmoved and nothing built on
+// failure. With the set of literal_starts, a first step that must fail is
+// not tried.
 bool attempt_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts) {
-    if (*state.cursor == 0) return false;
-    if (!within_budget(state)) return false;
+    if (*state.cursor == 0 && !state.strict) return false;
+    if (!take_work(state)) return false;
     const int depth = state.active == nullptr ? 1 : state.active->depth + 1;
     if (!may_enter(state, sub, depth)) return false;
-    if (starts != nullptr && cannot_start(state, sub, *starts)) return false;
 
+    const char* first_step = state.cursor;
+    if (!sub.is_solid()) skip_white_space(state, first_step);
+    parse_context* context = state.context;
+    if (starts != nullptr && cannot_start(state, first_step, *starts)) {
+        if (context != nullptr) context->note_failure(first_step, {nullptr, &sub});
+        return false;
+    }
+    if (context != nullptr && state.target != nullptr && !context->may_make_node()) return false;
+
+    const expectation_mark entry = context != nullptr ? context->mark() : expectation_mark{};
     const active_definition frame{&sub, state.cursor, state.active, depth};
     const char* private_cursor = state.cursor;
-    auto matched = std::make_unique<node>(sub.name().c_str(), 0);
-    match_state inner{private_cursor, state.end, matched.get(), &frame, state.context};
-    if (!grammar.match_definition(inner, sub)) return false;
+    std::unique_ptr<node> matched(node_builder::make_definition(sub.name().c_str(), state.offset(state.cursor)));
+    match_state inner{private_cursor, state.end, matched.get(), &frame, context, state.text, state.space, state.strict};
+    if (!match_definition(grammar, inner, sub) || (context != nullptr && context->has_given_up())) {
+        if (context != nullptr) context->note_definition_failure(entry, first_step, sub);
+        return false;
+    }
 
+    if (inner.first_matched != nullptr)
+        node_builder::set_span(*matched, state.offset(inner.first_matched), state.offset(inner.last_matched_end));
     state.cursor = private_cursor;
     if (state.target != nullptr) state.target->add_child(matched.release());
     return true;
@@ -244,6 +270,100 @@ bool add_literal_start(const element& item, byte_set& starts) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The matcher's operations
+// ---------------------------------------------------------------------------
+
+// definition: an ordered choice when its separator is '|', else a sequence.
+// Leaves what the choice or the sequence leaves on failure.
+bool match_definition(const book& grammar, match_state& state, const definition& rule) {
+    return rule.is_alternatives() ? match_alternatives(grammar, state, rule) : match_sequence(grammar, state, rule);
+}
+
+// choice: the first element that matches, repeated when marked '*'. Fails at
+// the end of the text unless strict; '?' has no effect here. Leaves cursor
+// and target unchanged on failure.
+bool match_alternatives(const book& grammar, match_state& state, const definition& rule) {
+    for (const element& item : rule.elements()) {
+        if (!state.strict && state.at_end()) return false;
+        if (!match_element(grammar, state, item, rule.is_solid())) continue;
+        if (item.is_repeat()) match_repeats(grammar, state, item, rule.is_solid());
+        return true;
+    }
+    return false;
+}
+
+// sequence: each element in order, '?' may be absent, '*' repeats after a
+// first match; the end of the text ends it with success unless strict. On
+// failure the cursor stays after the elements that matched and their nodes
+// stay in the target: the caller restores or reports.
+bool match_sequence(const book& grammar, match_state& state, const definition& rule) {
+    for (const element& item : rule.elements()) {
+        if (!state.strict && state.at_end()) return true;
+        if (!match_element(grammar, state, item, rule.is_solid())) {
+            if (item.is_omittable()) continue;
+            return false;
+        }
+        if (item.is_repeat()) match_repeats(grammar, state, item, rule.is_solid());
+    }
+    return true;
+}
+
+// element: white space around it unless solid, then the element itself.
+// Gives the skipped white space back on failure. Counts one step of work,
+// and the white space it skips.
+bool match_element(const book& grammar, match_state& state, const element& item, bool solid) {
+    const char* start = state.cursor;
+    if (!solid) skip_white_space(state, state.cursor);
+    const char* element_start = state.cursor;
+    if (!take_work(state, static_cast<std::size_t>(element_start - start)) || !compare1(grammar, state, item)) {
+        state.cursor = start;
+        return false;
+    }
+    if (state.first_matched == nullptr) state.first_matched = element_start;
+    state.last_matched_end = state.cursor;
+    if (!solid) skip_white_space(state, state.cursor);
+    return true;
+}
+
+// one element at the cursor, by kind. Leaves the cursor on failure; an
+// element that holds nothing or an unknown kind is reported.
+bool compare1(const book& grammar, match_state& state, const element& item) {
+    switch (item.kind()) {
+        case element_kind::character:
+            return match_character(state, item);
+        case element_kind::string:
+            return match_string(state, item);
+        case element_kind::identifier:
+            return match_identifier(grammar, state, item);
+        case element_kind::null:
+            return fail_with_report(state, detail::null_element);
+    }
+    return fail_with_report(state, detail::unknown_element_kind);
+}
+
+// character class: one byte that belongs to it, taken as 0-255; a zero byte
+// never matches. Leaves the cursor on failure.
+bool match_class(match_state& state, int class_number, const char* name) {
+    if (*state.cursor == 0 || !in_class(static_cast<unsigned char>(*state.cursor), class_number)) return false;
+    if (!add_leaf(state, name, *state.cursor, 1)) return false;
+    ++state.cursor;
+    return true;
+}
+
+// named character: the one byte of that code. Leaves the cursor on failure.
+bool match_code(match_state& state, std::int32_t code, const char* name) {
+    if (*state.cursor == 0 || static_cast<unsigned char>(*state.cursor) != code) return false;
+    if (!add_leaf(state, name, *state.cursor, 1)) return false;
+    ++state.cursor;
+    return true;
+}
+
+// sub definition: as attempt_subdefinition, with every first step tried.
+bool match_subdefinition(const book& grammar, match_state& state, const definition& sub) {
+    return attempt_subdefinition(grammar, state, sub, nullptr);
+}
+
+// ---------------------------------------------------------------------------
 // What a parse keeps for all its matcher calls
 // ---------------------------------------------------------------------------
 
@@ -265,138 +385,6 @@ identifier_target resolve_identifier(const book& grammar, const char* name) {
         return {identifier_target::kind::named_character, false, code, nullptr, {}};
     if (const definition* sub = grammar.find(name)) return {identifier_target::kind::subdefinition, false, 0, sub, {}};
     return {};
-}
-
-// Fibonacci hashing of the element's address: the multiplication spreads the
-// address bits, and the top bits pick the slot.
-std::size_t parse_context::slot_of(const element* item) const {
-    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(item);
-    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_));
-}
-
-const identifier_target& parse_context::target_of(const book& grammar, const element& item) {
-    if (!slots_.empty()) {
-        for (std::size_t slot = slot_of(&item);; slot = (slot + 1) & (slots_.size() - 1)) {
-            if (slots_[slot].item == &item) return slots_[slot].target;
-            if (slots_[slot].item == nullptr) break;
-        }
-    }
-    if (2 * (filled_ + 1) > slots_.size()) grow();
-    std::size_t slot = slot_of(&item);
-    while (slots_[slot].item != nullptr) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = {&item, resolve_identifier(grammar, item.text())};
-    identifier_target& target = slots_[slot].target;
-    if (target.what == identifier_target::kind::subdefinition)
-        target.has_starts = literal_starts(*target.sub, target.starts);
-    ++filled_;
-    return slots_[slot].target;
-}
-
-// Doubles the table and places every entry again. The first table holds the
-// identifiers of a grammar of a few dozen elements without growing.
-void parse_context::grow() {
-    constexpr std::size_t first_slot_count = 64;
-    std::vector<cached_target> old(slots_.empty() ? first_slot_count : 2 * slots_.size(), cached_target{nullptr, {}});
-    old.swap(slots_);
-    slot_bits_ = std::countr_zero(slots_.size());
-    for (const cached_target& entry : old) {
-        if (entry.item == nullptr) continue;
-        std::size_t slot = slot_of(entry.item);
-        while (slots_[slot].item != nullptr) slot = (slot + 1) & (slots_.size() - 1);
-        slots_[slot] = entry;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The matcher's operations
-// ---------------------------------------------------------------------------
-
-// definition: an ordered choice when its separator is '|', else a sequence.
-// Leaves what the choice or the sequence leaves on failure.
-bool book::match_definition(match_state& state, const definition& rule) const {
-    return rule.is_alternatives() ? match_alternatives(state, rule) : match_sequence(state, rule);
-}
-
-// choice: the first element that matches, repeated when marked '*'. Fails at
-// the end of the text; '?' has no effect here. Leaves cursor and target
-// unchanged on failure.
-bool book::match_alternatives(match_state& state, const definition& rule) const {
-    for (const element& item : rule.elements()) {
-        if (state.at_end()) return false;
-        if (!match_element(state, item, rule.is_solid())) continue;
-        if (item.is_repeat()) match_repeats(*this, state, item, rule.is_solid());
-        return true;
-    }
-    return false;
-}
-
-// sequence: each element in order, '?' may be absent, '*' repeats after a
-// first match; the end of the text ends it with success. On failure the
-// cursor stays after the elements that matched and their nodes stay in the
-// target: the caller restores or reports.
-bool book::match_sequence(match_state& state, const definition& rule) const {
-    for (const element& item : rule.elements()) {
-        if (state.at_end()) return true;
-        if (!match_element(state, item, rule.is_solid())) {
-            if (item.is_omittable()) continue;
-            return false;
-        }
-        if (item.is_repeat()) match_repeats(*this, state, item, rule.is_solid());
-    }
-    return true;
-}
-
-// element: white space around it unless solid, then the element itself.
-// Gives the skipped white space back on failure.
-bool book::match_element(match_state& state, const element& item, bool solid) const {
-    const char* start = state.cursor;
-    if (!solid) skip_white_space(state.cursor);
-    if (!compare1(state, item)) {
-        state.cursor = start;
-        return false;
-    }
-    if (!solid) skip_white_space(state.cursor);
-    return true;
-}
-
-// one element at the cursor, by kind. Leaves the cursor on failure; an
-// element that holds nothing or an unknown kind is reported.
-bool book::compare1(match_state& state, const element& item) const {
-    switch (item.kind()) {
-        case element_kind::character:
-            return match_character(state, item);
-        case element_kind::string:
-            return match_string(state, item);
-        case element_kind::identifier:
-            return match_identifier(*this, state, item);
-        case element_kind::null:
-            return fail_with_report(state, detail::null_element);
-    }
-    return fail_with_report(state, detail::unknown_element_kind);
-}
-
-// character class: one byte that belongs to it, taken as 0-255. Leaves the
-// cursor on failure.
-bool match_class(match_state& state, int class_number, const char* name) {
-    if (state.at_end() || !in_class(static_cast<unsigned char>(*state.cursor), class_number)) return false;
-    add_leaf(state, name, byte_value(*state.cursor));
-    ++state.cursor;
-    return true;
-}
-
-// named character: the one byte of that code. Leaves the cursor on failure.
-bool match_code(match_state& state, std::int32_t code, const char* name) {
-    if (state.at_end() || static_cast<unsigned char>(*state.cursor) != code) return false;
-    add_leaf(state, name, code);
-    ++state.cursor;
-    return true;
-}
-
-// sub definition: matched on a private cursor into a new node, which joins
-// the target only when the whole sub definition matched. Not tried on the
-// zero byte. Leaves the cursor unmoved and nothing built on failure.
-bool book::match_subdefinition(match_state& state, const definition& sub) const {
-    return attempt_subdefinition(*this, state, sub, nullptr);
 }
 
 }  // namespace qen

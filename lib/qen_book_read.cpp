@@ -4,6 +4,8 @@
 // header, a nested escape) is passed over, so the tree may carry more than
 // the book needs. Every name and text is copied: the book keeps nothing of
 // the tree.
+#include "qen_book_read.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -55,6 +57,7 @@ void read_separator(definition& rule, const node& separator_node) {
 // definition, the others the sub definitions. Without any, only the sub
 // definitions are emptied.
 void book::book_from_tree(const node& root) {
+    detail::report_route route(reports(), {});
     clear_sub_definitions();
     for (node_cursor child(root); !child.at_end(); child.next()) {
         if (child.current().is_named("definition")) subdefinitions_.push_back(definition_from_node(child.current()));
@@ -66,7 +69,7 @@ void book::book_from_tree(const node& root) {
 
 // definition -> identifier (the name; a later one replaces it), specifier
 // (solid, wherever it stands), entry and last_entry (the elements).
-definition book::definition_from_node(const node& definition_node) {
+definition definition_from_node(const node& definition_node) {
     definition rule;
     for (node_cursor child(definition_node); !child.at_end(); child.next()) {
         const node& part = child.current();
@@ -84,7 +87,7 @@ definition book::definition_from_node(const node& definition_node) {
 // entry -> mark... element, then separator or terminator. Marks gather until
 // the next element takes them; marks that no element follows are dropped.
 // Nothing after the terminator is read.
-void book::read_entry(definition& rule, const node& entry_node) {
+void read_entry(definition& rule, const node& entry_node) {
     std::uint8_t marks = 0;
     for (node_cursor child(entry_node); !child.at_end(); child.next()) {
         const node& part = child.current();
@@ -102,7 +105,7 @@ void book::read_entry(definition& rule, const node& entry_node) {
 }
 
 // mark -> repeat_mark and omittable_mark children, in any number.
-std::uint8_t book::marks_from_node(const node& mark_node) {
+std::uint8_t marks_from_node(const node& mark_node) {
     std::uint8_t marks = 0;
     for (node_cursor child(mark_node); !child.at_end(); child.next()) {
         if (child.current().is_named("repeat_mark")) marks |= repeat_mark;
@@ -113,7 +116,7 @@ std::uint8_t book::marks_from_node(const node& mark_node) {
 
 // element -> identifier | string_literal | character_literal. Each of them
 // replaces what an earlier child gave; with none, a null element without marks.
-element book::element_from_node(std::uint8_t marks, const node& element_node) {
+element element_from_node(std::uint8_t marks, const node& element_node) {
     element item;
     for (node_cursor child(element_node); !child.at_end(); child.next()) {
         const node& part = child.current();
@@ -130,7 +133,7 @@ element book::element_from_node(std::uint8_t marks, const node& element_node) {
 
 // string_literal -> one byte per string_element child. The element takes the
 // text up to its first zero byte, so an escaped zero ends the string there.
-std::string book::string_from_node(const node& literal_node) {
+std::string string_from_node(const node& literal_node) {
     std::string text;
     for (node_cursor child(literal_node); !child.at_end(); child.next()) {
         if (child.current().is_named("string_element")) {
@@ -141,7 +144,7 @@ std::string book::string_from_node(const node& literal_node) {
 }
 
 // character_literal -> its first string_element child; 0 without one.
-std::int32_t book::character_from_node(const node& literal_node) {
+std::int32_t character_from_node(const node& literal_node) {
     for (node_cursor child(literal_node); !child.at_end(); child.next()) {
         if (child.current().is_named("string_element")) return read_string_element(child.current());
     }
@@ -150,7 +153,7 @@ std::int32_t book::character_from_node(const node& literal_node) {
 
 // string_element -> a named escape node or a leaf holding the character; only
 // the first child counts. Without a child, a report and '~'.
-std::int32_t book::read_string_element(const node& string_element_node) {
+std::int32_t read_string_element(const node& string_element_node) {
     node_cursor child(string_element_node);
     if (child.at_end()) {
         detail::report(detail::string_element_empty);

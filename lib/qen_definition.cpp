@@ -205,13 +205,12 @@ void definition::set_name(const char* name) {
 // separator are reported and change nothing.
 void definition::set_separator(int character) {
     if (!is_separator(character)) {
-        detail::report(detail::separator_unusable);
-        std::printf("%c  使えないセパレーターです\n", character);
+        detail::report(detail::separator_unusable, detail::format("%c  使えないセパレーターです\n", character));
     } else if (separator_ == 0) {
         separator_ = character;
     } else if (character != separator_) {
-        detail::report(detail::separator_mixed);
-        std::printf("%c = %c  違うセパレーターが混在しています\n", separator_, character);
+        detail::report(detail::separator_mixed,
+                       detail::format("%c = %c  違うセパレーターが混在しています\n", separator_, character));
     }
 }
 
@@ -250,7 +249,7 @@ void definition::reset(const char*& cursor) {
     const char* name_end = name_start;
     while (is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name) ++name_end;
     if (name_end == name_start) {
-        detail::report(detail::reset_without_name);
+        detail::report(detail::reset_without_name, {}, name_start);
         return;
     }
     name_.assign(name_start, name_end);

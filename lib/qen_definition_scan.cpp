@@ -39,8 +39,7 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
         return scan_character(marks, cursor);
     }
     if (is_identifier_byte(first)) return scan_identifier(marks, cursor);
-    detail::report(detail::entry_without_element);
-    std::printf("**%c**\n", first);
+    detail::report(detail::entry_without_element, detail::format("**%c**\n", first), cursor);
     return element();
 }
 
@@ -55,13 +54,15 @@ void definition::scan(const char*& cursor) {
         skip_spaces(cursor);
         const std::uint8_t marks = scan_marks(cursor);
         skip_spaces(cursor);
+        detail::set_report_place(cursor);
         element item = scan_element(marks, cursor);
         skip_spaces(cursor);
+        detail::set_report_place(cursor);
         const char separator_byte = *cursor;
         advance(cursor);
         append(std::move(item));
         if (separator_byte == 0) {
-            detail::report(detail::text_ended_in_entry);
+            detail::report(detail::text_ended_in_entry, {}, cursor);
             return;
         }
         if (separator_byte == ';') return;
@@ -91,7 +92,7 @@ element scan_string(std::uint8_t marks, const char*& cursor) {
     for (;;) {
         char value = *cursor;
         if (value == 0) {
-            detail::report(detail::string_unterminated);
+            detail::report(detail::string_unterminated, {}, cursor);
             break;
         }
         if (value == '"') {
@@ -119,9 +120,8 @@ element scan_character(std::uint8_t marks, const char*& cursor) {
         advance(cursor);
     }
     if (*cursor != '\'') {
-        std::printf("**%2d\n", static_cast<int>(static_cast<signed char>(*cursor)));
-        std::printf("**%s\n", cursor);
-        detail::report(detail::character_unclosed);
+        const int found = static_cast<signed char>(*cursor);
+        detail::report_after(detail::format("**%2d\n**%s\n", found, cursor), detail::character_unclosed, cursor);
     }
     advance(cursor);
     return element(marks, character);

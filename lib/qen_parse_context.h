@@ -1,24 +1,18 @@
-// What one parse shares among all its matcher calls: the targets of the
-// identifier elements, resolved the first time each element is tried and
-// then looked up by the element's address, and the count of sub-definition
-// attempts against the parse's work budget.
+// What one parse shares among all its matcher calls: its options, the
+// targets of the identifier elements (resolved the first time each element
+// is tried, then looked up by the element's address), the work and node
+// budgets, and the furthest failure with what was expected there.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qen/book.h"
+#include "qen_matcher.h"
+#include "qen_node_memory.h"
 
 namespace qen {
-
-// A set of byte values.
-struct byte_set {
-    std::array<std::uint64_t, 4> bits{};
-    void add(unsigned char byte) { bits[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
-    bool has(unsigned char byte) const { return ((bits[byte >> 6] >> (byte & 63)) & 1) != 0; }
-};
 
 // What an identifier names, in the order in which the matcher asks: a
 // character class, else a named character, else a sub definition, else nothing.
@@ -42,21 +36,63 @@ identifier_target resolve_identifier(const book& grammar, const char* name);
 // them. False when another element takes part in that step.
 bool literal_starts(const definition& rule, byte_set& starts);
 
+// Something that could have matched where a parse got furthest.
+struct expectation {
+    const element* item = nullptr;     // a literal, class or named character
+    const definition* rule = nullptr;  // a definition tried there
+    bool operator==(const expectation& other) const { return item == other.item && rule == other.rule; }
+};
+
+// The expected list as it stood when a sub definition was entered.
+struct expectation_mark {
+    const char* furthest;
+    std::size_t count;
+};
+
 class parse_context {
 public:
-    explicit parse_context(std::size_t text_length)
-        : budget_(std::max(min_attempt_budget, attempts_per_text_byte * text_length)) {}
+    parse_context(const char* text, std::size_t text_length, const parse_options& options);
 
     // The element's target, resolved by name on its first call. A parse does
     // not change its book, so for the whole parse the answer is the one that
     // resolve_identifier would give at every attempt.
     const identifier_target& target_of(const book& grammar, const element& item);
 
-    // Counts one sub-definition attempt; false when it goes beyond the budget.
-    bool take_attempt() { return ++attempts_ <= budget_; }
-    bool first_refusal() const { return attempts_ == budget_ + 1; }
-    std::uint64_t budget() const { return budget_; }
-    std::uint64_t attempts() const { return attempts_; }
+    // Counts `units` steps of work; false once the budget is spent, which
+    // reports and ends the parse.
+    bool take_work(std::uint64_t units) {
+        work_ += units;
+        return work_ <= work_budget_ || refuse_work();
+    }
+    // Whether one more node fits the node budget; false reports and ends the parse.
+    bool may_make_node() { return recycling_.live_nodes() < node_budget_ || refuse_node(); }
+    bool has_given_up() const { return failure_ != parse_failure::none; }
+    parse_failure failure() const { return failure_; }
+    const char* failure_place() const { return failure_place_; }
+    void give_up(parse_failure why, const char* at);
+    std::uint64_t work_budget() const { return work_budget_; }
+    std::uint64_t work() const { return work_; }
+    std::int64_t live_nodes() const { return recycling_.live_nodes(); }
+
+    // The furthest failure: an element that failed at `at`, or a definition
+    // that failed without reading past `at`, which then stands for whatever
+    // it had tried there.
+    void note_failure(const char* at, expectation what) {
+        if (at < furthest_) return;
+        if (at > furthest_) {
+            furthest_ = at;
+            expected_.clear();
+        }
+        add_expectation(what);
+    }
+    expectation_mark mark() const { return {furthest_, expected_.size()}; }
+    void note_definition_failure(const expectation_mark& entry, const char* at, const definition& rule);
+    const char* furthest() const { return furthest_; }
+    const std::vector<expectation>& expected() const { return expected_; }
+
+    const bool* space_table() const { return space_; }
+    bool strict() const { return strict_; }
+    int max_depth() const { return max_depth_; }
 
 private:
     struct cached_target {
@@ -64,11 +100,27 @@ private:
         identifier_target target;
     };
 
-    std::size_t slot_of(const element* item) const;
+    cached_target& slot_for(const element* item);
     void grow();
+    bool refuse_work();
+    bool refuse_node();
+    void add_expectation(expectation what);
 
-    std::uint64_t budget_;
-    std::uint64_t attempts_ = 0;
+    const char* text_;
+    std::uint64_t work_budget_;
+    std::uint64_t work_ = 0;
+    std::int64_t node_budget_;
+    detail::node_recycling_scope recycling_;
+    parse_failure failure_ = parse_failure::none;
+    const char* failure_place_ = nullptr;
+
+    const char* furthest_ = nullptr;
+    std::vector<expectation> expected_;
+
+    bool space_[256];
+    bool strict_;
+    int max_depth_;
+
     std::vector<cached_target> slots_;  // open addressing, a power of two in size, at most half full
     std::size_t filled_ = 0;
     int slot_bits_ = 0;

@@ -1,7 +1,19 @@
-// Report lines: "[report in SOURCE] LINE OPERATION\n" on standard output.
+// Report lines: "[report in SOURCE] LINE OPERATION\n" and the message of each.
 // Every place the library reports from is listed here once, with the fixed
 // line number that its lines carry, so the numbers never drift with the code.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "qen/report.h"
+
+#if defined(__GNUC__)
+#define QEN_PRINTF_LIKE(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
+#else
+#define QEN_PRINTF_LIKE(format_index, first_argument)
+#endif
 
 namespace qen::detail {
 
@@ -30,6 +42,9 @@ inline constexpr report_site unit_beyond_bmp{"qen_unicode", 87, "to_u16string"};
 // Book and parse driver.
 inline constexpr report_site make_loop{"qen_book", 62, "make"};
 inline constexpr report_site parse_loop{"qen_book", 159, "parse"};
+inline constexpr report_site parse_text_too_large{"qen_book", 166, "parse"};
+inline constexpr report_site parse_out_of_memory{"qen_book", 173, "parse"};
+inline constexpr report_site parse_not_single{"qen_book", 180, "parse"};
 
 // Matcher.
 inline constexpr report_site null_element{"qen_book_compare", 125, "compare1"};
@@ -37,13 +52,57 @@ inline constexpr report_site definition_not_found{"qen_book_compare", 185, "comp
 inline constexpr report_site unknown_element_kind{"qen_book_compare", 192, "compare1"};
 inline constexpr report_site left_recursion{"qen_book_compare", 214, "match_subdefinition"};
 inline constexpr report_site nesting_too_deep{"qen_book_compare", 221, "match_subdefinition"};
-inline constexpr report_site work_budget_spent{"qen_book_compare", 228, "match_subdefinition"};
+inline constexpr report_site work_budget_spent{"qen_book_compare", 228, "match_element"};
+inline constexpr report_site node_budget_spent{"qen_book_compare", 235, "add_leaf"};
 
 // Book from syntax tree.
 inline constexpr report_site separator_without_character{"qen_book_read", 190, "read_entry"};
 inline constexpr report_site string_element_empty{"qen_book_read", 246, "read_string_element"};
 
-// Prints the report line of the site to standard output.
-void report(const report_site& site);
+// Where the reports of the running operation go: its sink, the text they
+// point into and the bound on their printed bytes. make, parse and
+// book_from_tree open one on the thread that runs them (they nest); a report
+// made with none open prints to standard output, as the default sink does.
+class report_route {
+public:
+    report_route(report_sink& sink, std::string_view text);
+    ~report_route();
+    report_route(const report_route&) = delete;
+    report_route& operator=(const report_route&) = delete;
+
+    // The place a report without a position of its own points at.
+    void set_place(const char* at) { place_ = at; }
+    std::size_t reports() const { return delivered_; }
+    bool left_out() const { return left_out_; }
+
+    void deliver(qen::report& item, const char* at);
+
+private:
+    text_position position_of(const char* at);
+
+    report_sink& sink_;
+    std::string_view text_;
+    std::size_t bound_;
+    std::size_t printed_ = 0;
+    std::size_t delivered_ = 0;
+    bool left_out_ = false;
+    const char* place_ = nullptr;
+    text_position last_;  // positions are found from the last one when they come in order
+    report_route* outer_;
+};
+
+// The report of a place: its line, then the message (already formatted,
+// each line ending in a line end), pointing at `at` in the route's text.
+void report(const report_site& site, std::string message = {}, const char* at = nullptr);
+// The same with the message printed before the place line.
+void report_after(std::string message, const report_site& site, const char* at = nullptr);
+// The place in the route's text that later reports without a position of
+// their own point at (the scanner sets it at each entry it reads).
+void set_report_place(const char* at);
+// A report of no place, such as the parse failure report.
+void report_text(std::string message, const char* at = nullptr);
+
+// printf into a string, whole (no cut).
+std::string format(const char* format, ...) QEN_PRINTF_LIKE(1, 2);
 
 }  // namespace qen::detail

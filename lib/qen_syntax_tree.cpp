@@ -1,113 +1,67 @@
 // Syntax tree nodes and the cursor that walks a node's children. Children
 // are kept in an intrusive ring of sibling links, so adding one allocates
-// nothing beyond the node itself. Nodes come from a pool that keeps freed
-// nodes for the next tree and takes a freed subtree back whole, in one step,
-// taking it apart only as its nodes are reused; so no tree is too deep or too
-// big to destroy at once, and destroying one touches none of its nodes.
+// nothing beyond the node itself; node memory comes from the blocks of
+// qen_node_memory. Every walk over a tree is a loop, so no depth of tree can
+// overflow the stack.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "qen/book.h"
+#include "qen/node.h"
+#include "qen_node_builder.h"
+#include "qen_node_memory.h"
 
 namespace qen {
 
-namespace {
-
-// AddressSanitizer builds give every node a heap block of its own and free
-// subtrees node by node, so that a node used after it was freed is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool node_pool_enabled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool node_pool_enabled = false;
-#else
-constexpr bool node_pool_enabled = true;
-#endif
-#else
-constexpr bool node_pool_enabled = true;
-#endif
-
-}  // namespace
-
-// Freed nodes and blocks of never-used ones. A parse makes and frees nodes in
-// great numbers, one at a time: taking them from here costs no heap call and
-// no per-block header, and the pages a tree used serve the next tree instead
-// of going back to the system. The memory is kept for the life of the process.
-//
-// The free list is a chain of nodes through their sibling links; a node on it
-// may still hold its children, whose ring joins the front of the list when
-// the node is taken again. So a whole subtree is freed by putting its top
-// node on the list. The library is single-threaded, and so is the pool.
-class node_pool {
-public:
-    static void* take() {
-        if (free_ != nullptr) {
-            node* taken = free_;
-            free_ = taken->link_;
-            if (taken->last_child_ != nullptr) give_back_ring(taken->last_child_);
-            return taken;
-        }
-        if (unused_ == unused_end_) grow();
-        void* taken = unused_;
-        unused_ += sizeof(node);
-        return taken;
-    }
-
-    // A freed block becomes a childless node on the list.
-    static void give_back(void* block) {
-        node* freed = ::new (block) node(nullptr, 0);
-        freed->link_ = free_;
-        free_ = freed;
-    }
-
-    // The children of a node, each with its subtree.
-    static void give_back_ring(node* last_child) { give_back_run(last_child->link_, last_child); }
-
-    // Siblings from first to last along their links, each with its subtree.
-    static void give_back_run(node* first, node* last) {
-        last->link_ = free_;
-        free_ = first;
-    }
-
-private:
-    // Blocks start small, so that a program that parses little takes little,
-    // and double up to a size at which the heap call is lost in the parse.
-    static constexpr std::size_t first_block_nodes = 256;
-    static constexpr std::size_t last_block_nodes = std::size_t{1} << 16;
-
-    static void grow() {
-        unused_ = static_cast<char*>(::operator new(block_nodes_ * sizeof(node)));
-        unused_end_ = unused_ + block_nodes_ * sizeof(node);
-        if (block_nodes_ < last_block_nodes) block_nodes_ *= 2;
-    }
-
-    static inline node* free_ = nullptr;
-    static inline char* unused_ = nullptr;
-    static inline char* unused_end_ = nullptr;
-    static inline std::size_t block_nodes_ = first_block_nodes;
-};
-
 void* node::operator new(std::size_t size) {
-    if (!node_pool_enabled || size != sizeof(node)) return ::operator new(size);
-    return node_pool::take();
+    if (size != sizeof(node)) return ::operator new(size);
+    return detail::allocate_node();
 }
 
 void node::operator delete(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
-    if (!node_pool_enabled || size != sizeof(node)) return ::operator delete(block);
-    node_pool::give_back(block);
+    if (size != sizeof(node)) return ::operator delete(block);
+    detail::release_node(block);
 }
 
-node::node(const char* name, std::int32_t character) : name_(name), character_(character) {}
+node::node(const char* name, std::int32_t character)
+    : name_(name), begin_(static_cast<std::uint32_t>(character)), end_(no_span) {}
 
 node::~node() {
-    if (last_child_ == nullptr) return;
-    if (node_pool_enabled) {
-        node_pool::give_back_ring(last_child_);
-    } else {
-        destroy_children_after(nullptr);
-    }
+    destroy_children_after(nullptr);
+}
+
+std::int32_t node::character() const {
+    if (end_ == no_span) return static_cast<std::int32_t>(begin_);
+    if (is_parsed_leaf()) return static_cast<signed char>(end_ & 0xFF);
+    return 0;
+}
+
+std::int32_t node::depth() const {
+    std::int32_t ancestors = 0;
+    for (const node* above = parent_; above != nullptr; above = above->parent_) ++ancestors;
+    return ancestors;
+}
+
+std::size_t node::span_begin() const {
+    return end_ == no_span ? 0 : begin_;
+}
+
+std::size_t node::span_end() const {
+    if (end_ == no_span) return 0;
+    if (is_parsed_leaf()) return std::size_t{begin_} + ((end_ >> 8) & 0xFFFF);
+    return end_;
+}
+
+std::string_view node::matched_text(std::string_view text) const {
+    const std::size_t begin = std::min(span_begin(), text.size());
+    return text.substr(begin, std::min(span_end(), text.size()) - begin);
+}
+
+const node* node::find_child(std::string_view child_name) const {
+    for (const node& child : children())
+        if (child_name == child.name()) return &child;
+    return nullptr;
 }
 
 bool node::is_named(const char* text) const {
@@ -124,7 +78,6 @@ std::size_t node::child_count() const {
 void node::add_child(node* child) {
     if (child == nullptr) return;
     child->parent_ = this;
-    child->depth_ = depth_ + 1;
     if (last_child_ == nullptr) {
         child->link_ = child;
     } else {
@@ -134,7 +87,7 @@ void node::add_child(node* child) {
     last_child_ = child;
 }
 
-// The child keeps its parent and depth: the caller decides where it goes next.
+// The child keeps its parent: the caller decides where it goes next.
 node* node::take_only_child() {
     if (!has_one_child()) return nullptr;
     node* child = last_child_;
@@ -144,22 +97,16 @@ node* node::take_only_child() {
 }
 
 // Cuts the children after `last_kept` off the ring and frees them with their
-// subtrees: the pool takes the cut run whole. Without the pool a work list
-// replaces recursion: each node taken from its front hands its own children
-// to the front before it is deleted childless, so the stack use does not grow
-// with the depth of the tree.
+// subtrees. A work list replaces recursion: each node taken from its front
+// hands its own children to the front before it is freed childless, so the
+// stack use does not grow with the depth of the tree.
 void node::destroy_children_after(node* last_kept) {
     if (last_child_ == nullptr || last_kept == last_child_) return;
     node* const first = last_child_->link_;
     node* pending = last_kept == nullptr ? first : last_kept->link_;
     last_child_->link_ = nullptr;  // the cut-off run now ends in null
     if (last_kept != nullptr) last_kept->link_ = first;
-    node* const last_cut = last_child_;
     last_child_ = last_kept;
-    if (node_pool_enabled) {
-        node_pool::give_back_run(pending, last_cut);
-        return;
-    }
 
     while (pending != nullptr) {
         node* doomed = pending;
@@ -174,6 +121,22 @@ void node::destroy_children_after(node* last_kept) {
     }
 }
 
+// A leaf made by a parse: its byte, and its span as its begin and length.
+node* node_builder::make_leaf(const char* name, char byte, std::size_t begin, std::size_t length) {
+    return new node(name, static_cast<std::uint32_t>(begin),
+                    node::leaf_bit | static_cast<std::uint32_t>(length << 8) | static_cast<unsigned char>(byte));
+}
+
+// A definition's node: an empty span at `begin` until set_span.
+node* node_builder::make_definition(const char* name, std::size_t begin) {
+    return new node(name, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(begin));
+}
+
+void node_builder::set_span(node& definition_node, std::size_t begin, std::size_t end) {
+    definition_node.begin_ = static_cast<std::uint32_t>(begin);
+    definition_node.end_ = static_cast<std::uint32_t>(end);
+}
+
 // Depth first, children in order; only childless nodes give a byte. The walk
 // climbs back through the parent links, so it needs no stack of its own.
 void node::collect_text(std::string& out) const {
@@ -183,7 +146,7 @@ void node::collect_text(std::string& out) const {
             current = current->first_child();
             continue;
         }
-        out.push_back(static_cast<char>(current->character_));
+        out.push_back(static_cast<char>(current->character()));
         while (current != this && current->next_sibling() == nullptr) current = current->parent_;
         if (current == this) return;
         current = current->next_sibling();
@@ -294,21 +257,45 @@ private:
 // Three forms: a childless node and a node whose only child is childless
 // print on one line without a line end; any other node prints its name and
 // "{", its children one level deeper each followed by a line end, and "}".
-// Recursion follows the tree's depth, which the matcher bounds for every tree
-// that parsing makes.
-void print_subtree(const node& top, tree_writer& out) {
-    const node* only_or_last = top.last_child();
-    if (only_or_last == nullptr) return out.name_and_character(top.name(), top.character());
-    if (top.has_one_child() && only_or_last->last_child() == nullptr)
-        return out.name_and_character(top.name(), only_or_last->character());
-    out.opening(top.name());
-    out.indent();
-    for (const node* child = top.first_child(); child != nullptr; child = child->next_sibling()) {
-        print_subtree(*child, out);
-        out.line_end();
+// Prints the opening of a node in the third form and answers true, or the
+// whole node in one of the first two and answers false.
+bool open_node(const node& current, tree_writer& out) {
+    const node* only_or_last = current.last_child();
+    if (only_or_last == nullptr) {
+        out.name_and_character(current.name(), current.character());
+        return false;
     }
-    out.dedent();
-    out.closing();
+    if (current.has_one_child() && only_or_last->last_child() == nullptr) {
+        out.name_and_character(current.name(), only_or_last->character());
+        return false;
+    }
+    out.opening(current.name());
+    out.indent();
+    return true;
+}
+
+// Depth first without a stack: a finished node is followed by its next
+// sibling, and the last child closes its parent, climbing through the
+// parent links up to the top.
+void print_subtree(const node& top, tree_writer& out) {
+    const node* current = &top;
+    while (true) {
+        if (open_node(*current, out)) {
+            current = current->first_child();
+            continue;
+        }
+        while (true) {
+            if (current == &top) return;
+            out.line_end();
+            if (const node* next = current->next_sibling()) {
+                current = next;
+                break;
+            }
+            current = current->parent();
+            out.dedent();
+            out.closing();
+        }
+    }
 }
 
 }  // namespace

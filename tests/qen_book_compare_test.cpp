@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qen/book.h"
+#include "qen_matcher.h"
 #include "test_support.h"
 
 namespace qen {
@@ -242,88 +243,108 @@ std::string doubling_text(int depth, int tail, std::size_t length) {
     return text;
 }
 
-constexpr std::uint64_t doubling_attempts(int depth, int tail) {
-    return (std::uint64_t{1} << (depth + 1)) - 3 + tail;
-}
-
 std::string budget_report(std::uint64_t limit) {
-    return "[report in qen_book_compare] 228 match_subdefinition\n"
-           "sub definition attempts exceed the limit of " +
-           std::to_string(limit) + " for this text; the parse gives up.\n";
+    return "[report in qen_book_compare] 228 match_element\n"
+           "the matcher's work exceeds the limit of " +
+           std::to_string(limit) + " steps for this text; the parse gives up.\n";
 }
 
-struct budget_case {
-    const char* what;
-    int depth;
-    int tail;
-    std::size_t length;  // the text is padded with blanks to this length
-    std::string expected;
+// A parse through the default sink: its result and everything it printed.
+struct printed_parse {
+    parse_result result;
+    std::string output;
 };
 
-void run_budget_cases(const std::vector<budget_case>& cases) {
-    for (const budget_case& c : cases) {
-        book grammar;
-        grammar.make(doubling_grammar(c.depth));
-        const std::string output = testing::capture_stdout([&] {
-            if (grammar.parse(doubling_text(c.depth, c.tail, c.length)) != nullptr) std::printf("(tree)");
-        });
-        EXPECT_EQ(output, c.expected) << c.what;
+printed_parse parse_printing(const book& grammar, const std::string& text, const parse_options& options = {}) {
+    printed_parse run;
+    run.output = testing::capture_stdout([&] { run.result = grammar.parse(text, options); });
+    return run;
+}
+
+// 2^31 sub-definition attempts without a budget: the first step beyond it
+// is reported and the parse ends there with no tree (the fault: it went on
+// with every attempt failing and could return a tree the grammar would not
+// produce).
+TEST(matcher, work_budget_ends_exponential_work_with_a_report_and_no_tree) {
+    book grammar;
+    grammar.make(doubling_grammar(30));
+    const printed_parse run = parse_printing(grammar, doubling_text(30, 0, 0));
+    EXPECT_EQ(run.output, budget_report(min_work_budget));
+    EXPECT_FALSE(run.result.ok());
+    EXPECT_EQ(run.result.error.failure, parse_failure::work_budget);
+    EXPECT_EQ(grammar.parse(doubling_text(30, 0, 0)), nullptr);
+}
+
+// Above the floor the budget grows with the text, blanks included: the
+// allowance per byte that just covers the work a parse needs lets it
+// through, one less stops it with the report.
+TEST(matcher, work_budget_holds_exactly_at_its_limit) {
+    book grammar;
+    grammar.make(doubling_grammar(19));
+    const std::string text = doubling_text(19, 0, 1000);
+    parse_options options;
+    options.work_per_byte = 1'000'000;
+    const parse_result measured = grammar.parse(text, options);
+    ASSERT_TRUE(measured.ok());
+    options.work_per_byte = (measured.work + text.size() - 1) / text.size();
+    ASSERT_GT((options.work_per_byte - 1) * text.size(), min_work_budget);
+
+    const printed_parse enough = parse_printing(grammar, text, options);
+    EXPECT_TRUE(enough.result.ok());
+    EXPECT_EQ(enough.result.work, measured.work);
+    EXPECT_EQ(enough.output, "");
+
+    options.work_per_byte -= 1;
+    const printed_parse short_of_it = parse_printing(grammar, text, options);
+    EXPECT_FALSE(short_of_it.result.ok());
+    EXPECT_EQ(short_of_it.output, budget_report(options.work_per_byte * text.size()));
+}
+
+// Every element tried counts, and so does every 64 bytes of a report: a
+// not-found report that prints a rest 640 bytes longer costs ten steps more,
+// besides the 640 elements that match the longer text.
+TEST(matcher, work_counts_every_element_and_reports_by_what_they_print) {
+    book grammar;
+    grammar.make("m = ?nope, *'v';");
+    const printed_parse short_text = parse_printing(grammar, std::string(640, 'v'));
+    const printed_parse long_text = parse_printing(grammar, std::string(1280, 'v'));
+    ASSERT_TRUE(short_text.result.ok());
+    ASSERT_TRUE(long_text.result.ok());
+    EXPECT_EQ(long_text.result.work - short_text.result.work, 640u + 10u);
+}
+
+// A sub definition that scans a run and then fails, tried at every
+// position, takes time quadratic in the run (the fault: 52 s on 100,000
+// letters, since only sub-definition attempts were counted). Each letter it
+// scans is work, so the parse ends at the budget.
+TEST(matcher, work_budget_ends_quadratic_scans) {
+    book grammar;
+    grammar.make("main = b | CTYPE_alpha | '#'; b = *CTYPE_alpha, '!';");
+    const std::string text = std::string(20'000, 'a') + "#";
+    const printed_parse run = parse_printing(grammar, text);
+    EXPECT_EQ(run.result.error.failure, parse_failure::work_budget);
+    EXPECT_EQ(run.output, budget_report(work_per_text_byte * text.size()));
+}
+
+// Empty string literals cost no text: eight levels of eight-fold fan-out
+// build two million leaves on one byte. The node budget stops the parse
+// before that memory is taken.
+TEST(matcher, node_budget_ends_trees_that_grow_without_text) {
+    std::string grammar_text = "m = a1, 'x';\n";
+    for (int level = 1; level <= 7; ++level) {
+        const std::string below = level < 7 ? "a" + std::to_string(level + 1) : "\"\"";
+        grammar_text += "a" + std::to_string(level) + " = " + below;
+        for (int copy = 1; copy < 8; ++copy) grammar_text += ", " + below;
+        grammar_text += ";\n";
     }
-}
-
-// Short texts have the floor of the budget. The attempt beyond it is refused:
-// the repetition of w ends before the last 'w', and the next piece, which
-// begins there, fails at once.
-TEST(matcher, work_budget_floor_just_under_and_over) {
-    static_assert(doubling_attempts(19, 3) == min_attempt_budget);
-    run_budget_cases({
-        {"exactly the floor", 19, 3, 0, "(tree)"},
-        {"one attempt more", 19, 4, 0, budget_report(min_attempt_budget) + mismatch_report("  1", "m = '", "w")},
-    });
-}
-
-// Above the floor the budget grows with the text, blanks included: one byte
-// of text more or less decides here.
-TEST(matcher, work_budget_grows_with_the_text_length) {
-    constexpr std::uint64_t attempts = doubling_attempts(20, 0);
-    constexpr std::size_t enough = (attempts + attempts_per_text_byte - 1) / attempts_per_text_byte;
-    static_assert(enough * attempts_per_text_byte > min_attempt_budget);
-    const std::string short_text = doubling_text(20, 0, enough - 1);
-    run_budget_cases({
-        {"the shortest text with room for every attempt", 20, 0, enough, "(tree)"},
-        {"one byte shorter", 20, 0, enough - 1,
-         budget_report((enough - 1) * attempts_per_text_byte) + mismatch_report("  0", "m = '", short_text)},
-    });
-}
-
-// A report that prints the rest of the text costs one attempt, and one more
-// for each 64 bytes of that rest. The doubling grammar leaves three attempts
-// of the floor; a missing name tried once before 191 bytes fits in them,
-// before 192 it does not, and then fails without its report (the fault:
-// reports, each as long as the text, went uncounted, so a grammar retrying a
-// missing name printed gigabytes within the budget).
-TEST(matcher, work_budget_charges_reports_by_what_they_print) {
-    std::string grammar_text = doubling_grammar(19);
-    const std::string head = "m = c19, ?*w;";
-    grammar_text.replace(grammar_text.find(head), head.size(), "m = c19, ?nope, ?*'v';");
     book grammar;
     grammar.make(grammar_text);
-    static_assert(doubling_attempts(19, 0) + 3 == min_attempt_budget);
-    const std::string not_found = "[report in qen_book_compare] 185 compare1\ndefinition [nope] is not found.\n";
-    const struct {
-        std::size_t rest;
-        std::string expected;
-    } cases[] = {
-        {191, not_found + std::string(191, 'v') + ".\n(tree)"},
-        {192, budget_report(min_attempt_budget) + "(tree)"},
-    };
-    for (const auto& c : cases) {
-        const std::string text = "x" + std::string(18, 'z') + std::string(c.rest, 'v');
-        const std::string output = testing::capture_stdout([&] {
-            if (grammar.parse(text) != nullptr) std::printf("(tree)");
-        });
-        EXPECT_EQ(output, c.expected) << c.rest;
-    }
+    const std::string text(20'000, 'x');
+    const printed_parse run = parse_printing(grammar, text);
+    EXPECT_EQ(run.result.error.failure, parse_failure::node_budget);
+    EXPECT_EQ(run.output, "[report in qen_book_compare] 235 add_leaf\nthe parse holds more than " +
+                              std::to_string(nodes_per_text_byte * text.size()) +
+                              " nodes for this text; the parse gives up.\n");
 }
 
 // The parse driver once more, over states that carry no parse context: then
@@ -342,7 +363,7 @@ std::string reference_parse(const book& grammar, const std::string& text) {
             match_state state{match_cursor, end, attempt.get()};
             std::string attempt_print;
             printer to_string(0, nullptr, &attempt_print);
-            if (!grammar.match_definition(state, grammar)) {
+            if (!match_definition(grammar, state, grammar)) {
                 attempt->print_tree(to_string);
                 char count[8];
                 std::snprintf(count, sizeof count, "%3d", static_cast<int>(root.child_count()));
@@ -457,7 +478,7 @@ struct direct_match : ::testing::Test {
 
     bool match(const definition& rule, const char*& cursor) {
         match_state state{cursor, cursor + std::strlen(cursor), &target};
-        return grammar.match_definition(state, rule);
+        return match_definition(grammar, state, rule);
     }
     std::string built() {
         std::string out;
@@ -497,7 +518,7 @@ TEST_F(direct_match, a_state_without_target_moves_the_cursor_and_builds_nothing)
     const char* text = "(()) 12 xy!";
     const char* cursor = text;
     match_state state{cursor, text + std::strlen(text), nullptr};
-    EXPECT_TRUE(grammar.match_definition(state, grammar));
+    EXPECT_TRUE(match_definition(grammar, state, grammar));
     EXPECT_EQ(cursor, text + 10);
 }
 
@@ -507,7 +528,7 @@ TEST_F(direct_match, a_sub_definition_is_not_tried_on_the_zero_byte) {
     const char* cursor = text.c_str();
     match_state state{cursor, text.c_str() + text.size(), &target};
     std::string output =
-        testing::capture_stdout([&] { EXPECT_FALSE(grammar.match_subdefinition(state, *grammar.find("t"))); });
+        testing::capture_stdout([&] { EXPECT_FALSE(match_subdefinition(grammar, state, *grammar.find("t"))); });
     EXPECT_EQ(output, "");  // the not-found report would show that it was tried
     EXPECT_EQ(target.child_count(), 0u);
 }
@@ -543,7 +564,7 @@ TEST_F(direct_match, null_and_unknown_elements_are_reported) {
     kind_byte = 7;
     cursor = "a";
     match_state state{cursor, cursor + 1, &target};
-    output = testing::capture_stdout([&] { EXPECT_FALSE(grammar.compare1(state, odd)); });
+    output = testing::capture_stdout([&] { EXPECT_FALSE(compare1(grammar, state, odd)); });
     kind_byte = static_cast<unsigned char>(element_kind::character);
     EXPECT_EQ(output, "[report in qen_book_compare] 192 compare1\n");
 }

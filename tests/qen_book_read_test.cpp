@@ -2,6 +2,8 @@
 // by hand (including shapes no parse of the shipped grammar makes), and the
 // round trip of every definition text shipped with the project through the
 // self-description of the format.
+#include "qen_book_read.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -275,12 +277,12 @@ TEST(book_from_tree, read_string_element_looks_at_the_first_child_only) {
                     with(branch("other_escape", {leaf("<CHARACTER>", 't')})), 0});
     for (const row& r : rows) {
         std::int32_t value = -1;
-        EXPECT_EQ(testing::capture_stdout([&] { value = book::read_string_element(*r.string_element); }), "") << r.what;
+        EXPECT_EQ(testing::capture_stdout([&] { value = read_string_element(*r.string_element); }), "") << r.what;
         EXPECT_EQ(value, r.expected) << r.what;
     }
     std::unique_ptr<node> empty(new node("string_element", 0));
     std::int32_t value = 0;
-    EXPECT_EQ(testing::capture_stdout([&] { value = book::read_string_element(*empty); }), string_element_report);
+    EXPECT_EQ(testing::capture_stdout([&] { value = read_string_element(*empty); }), string_element_report);
     EXPECT_EQ(value, '~');
 }
 

@@ -186,7 +186,7 @@ TEST(syntax_tree, collect_text_appends_leaf_bytes_in_order) {
     EXPECT_EQ(high, "\xE3");
 }
 
-TEST(syntax_tree, add_child_sets_parent_and_depth_and_ignores_null) {
+TEST(syntax_tree, add_child_sets_parent_and_ignores_null_and_depth_is_the_depth_in_the_tree) {
     node parent("p", 0);
     parent.add_child(nullptr);
     EXPECT_EQ(parent.child_count(), 0u);
@@ -197,7 +197,7 @@ TEST(syntax_tree, add_child_sets_parent_and_depth_and_ignores_null) {
     parent.add_child(child);
     EXPECT_EQ(child->parent(), &parent);
     EXPECT_EQ(child->depth(), 1);
-    EXPECT_EQ(grandchild->depth(), 1);  // set when it was added, not changed afterwards
+    EXPECT_EQ(grandchild->depth(), 2);  // its depth in the tree, however the tree was built
     EXPECT_EQ(grandchild->parent(), child);
     EXPECT_EQ(parent.first_child(), child);
     EXPECT_EQ(parent.last_child(), child);

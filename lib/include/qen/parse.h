@@ -1,0 +1,118 @@
+// Parse options and results: what a caller may change about one parse, and
+// what a failed parse tells as data (where, what was expected, what stood
+// there, and a one-line message).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qen/node.h"
+#include "qen/report.h"
+
+namespace qen {
+
+// A set of byte values.
+class byte_set {
+public:
+    byte_set() = default;
+    static byte_set of(std::string_view bytes);  // the bytes of the text
+    static byte_set c_white_space();             // space, \t, \n, \v, \f, \r (the C locale's isspace)
+    static byte_set json_white_space();          // space, \t, \n, \r
+
+    void add(unsigned char byte) { bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+    bool has(unsigned char byte) const { return ((bits_[byte >> 6] >> (byte & 63)) & 1) != 0; }
+    bool operator==(const byte_set& other) const { return bits_ == other.bits_; }
+    bool operator!=(const byte_set& other) const { return bits_ != other.bits_; }
+
+private:
+    std::array<std::uint64_t, 4> bits_{};
+};
+
+// The work a parse may do: every element tried, every sub definition
+// entered, every 64 bytes of white space skipped or of a string compared,
+// and every report, count one step each. A parse may take
+// max(min_work_budget, work_per_text_byte x text length) steps. The shipped
+// grammars take a few steps per byte (measured: XXX), so the allowance leaves a wide margin
+// for grammars that legitimately try more, and the floor (about a tenth of a
+// second of work) lets short texts through grammars of any ordinary size.
+inline constexpr std::uint64_t work_per_text_byte = 1000;
+inline constexpr std::uint64_t min_work_budget = std::uint64_t{1} << 20;
+
+// The nodes one parse may hold at once, made and not yet destroyed:
+// max(min_node_budget, nodes_per_text_byte x text length). The shipped
+// grammars hold at most about one node per byte (measured: XXX), so the bound only stops grammars that build nodes
+// without reading text, such as a long run of empty string literals.
+inline constexpr std::uint64_t nodes_per_text_byte = 64;
+inline constexpr std::uint64_t min_node_budget = std::uint64_t{1} << 20;
+
+// Deepest nesting of sub definitions a match may reach by default. Each
+// level costs a handful of matcher frames on the call stack: measured
+// 224-320 bytes a level in release builds and up to 1.2 KB with the address
+// sanitizer, so 1000 levels stay far inside the default 8 MiB stack.
+inline constexpr int max_nesting_depth = 1000;
+
+// The longest text a parse takes: node spans hold 31-bit offsets.
+inline constexpr std::size_t max_parse_text = 0x7FFFFFFF;
+
+// What a caller may change about one parse. The defaults are the behaviour
+// of book::parse(text): reports to standard output, a text may end in the
+// middle of a sequence, a zero byte ends the text, any number of pieces.
+struct parse_options {
+    // Where reports go; null means the book's sink (standard output unless
+    // the book was given another).
+    report_sink* sink = nullptr;
+    // A sequence that reaches the end of the text while a required element
+    // is unmatched fails instead of succeeding ("[1, 2" is no JSON array),
+    // and a zero byte before the end of the text fails where it stands
+    // instead of ending the text.
+    bool strict = false;
+    // The text must be exactly one match of the main definition: an empty or
+    // blank text fails, and so does a second piece after the first.
+    bool single = false;
+    // The bytes skipped between the elements of definitions that are not solid.
+    byte_set white_space = byte_set::c_white_space();
+    std::uint64_t work_per_byte = work_per_text_byte;    // see work_per_text_byte
+    std::uint64_t nodes_per_byte = nodes_per_text_byte;  // see nodes_per_text_byte
+    int max_depth = max_nesting_depth;                   // nesting of sub definitions
+};
+
+// Why a parse failed.
+enum class parse_failure {
+    none,            // it did not fail
+    mismatch,        // the text does not match the grammar
+    loop,            // a piece matched no text, so the pieces would repeat forever
+    work_budget,     // the parse needed more work than its budget
+    node_budget,     // the parse needed more nodes than its budget
+    out_of_memory,   // memory ran out; everything the parse held is freed
+    text_too_large,  // the text is longer than max_parse_text
+};
+
+// What a failed parse tells. For a mismatch the position is the furthest
+// one at which any element was tried (the error is where the parser got
+// furthest), `expected` what could have matched there: literals as 'c' or
+// 'text', class and character names, and the names of definitions that were
+// tried there and failed without reading further; `found` the byte there, or
+// -1 at the end of the text.
+struct parse_error {
+    parse_failure failure = parse_failure::none;
+    text_position where;
+    std::vector<std::string> expected;
+    int found = -1;
+    std::string message;  // "2:8: expected one of '\"', 'true', number; found '='"
+};
+
+// A parse's tree, or why there is none.
+struct parse_result {
+    std::unique_ptr<node> tree;  // null after a failure
+    parse_error error;
+    std::uint64_t work = 0;  // steps of work the parse took (see work_per_text_byte)
+    bool ok() const { return tree != nullptr; }
+    explicit operator bool() const { return ok(); }
+};
+
+}  // namespace qen
