@@ -165,7 +165,6 @@ namespace {
 class tree_writer {
 public:
     explicit tree_writer(printer& out) : out_(out), level_(out.level()) {}
-    ~tree_writer() { flush(); }
     tree_writer(const tree_writer&) = delete;
     tree_writer& operator=(const tree_writer&) = delete;
 
@@ -181,6 +180,13 @@ public:
     void opening(const char* name) { formatted(name, "{\n", 2); }  // write_format("%s{\n", name)
     void closing() { formatted("", "}\n", 2); }                    // write_format("}\n")
     void line_end() { put("\n", 1); }                              // write_char('\n', true)
+
+    // Hands what is buffered to the printer. Called once the print is
+    // complete, never on the way out of an exception.
+    void flush() {
+        if (used_ != 0) out_.write_bytes(buffer_, used_);
+        used_ = 0;
+    }
 
 private:
     // Flushes go to the printer in pieces of this size; large enough that the
@@ -243,11 +249,6 @@ private:
         if (count > buffer_size - used_) flush();
     }
 
-    void flush() {
-        if (used_ != 0) out_.write_bytes(buffer_, used_);
-        used_ = 0;
-    }
-
     printer& out_;
     int level_;
     std::size_t used_ = 0;
@@ -303,6 +304,7 @@ void print_subtree(const node& top, tree_writer& out) {
 void node::print_tree(printer& out) const {
     tree_writer writer(out);
     print_subtree(*this, writer);
+    writer.flush();
 }
 
 void node::print_tree(std::FILE* stream) const {
