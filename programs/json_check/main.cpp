@@ -33,9 +33,10 @@ bool parses_after_round_trip(const qen::book& grammar, const qen::json_value& do
 int main() {
     qen::book grammar;
     grammar.make(qen::load_file("json.def.txt"));
+    qen::json_random random;
     int passed = 0;
     for (int round = 0; round < iteration_count; ++round) {
-        qen::json_value document = qen::random_object(document_depth);
+        qen::json_value document = qen::random_object(random, document_depth);
         std::FILE* temporary = std::tmpfile();
         std::printf("[%4d/%4d] ", round, iteration_count);
         bool ok = temporary != nullptr && parses_after_round_trip(grammar, document, temporary);

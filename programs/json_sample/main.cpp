@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     int depth = depth_from(argc, argv);
     std::FILE* file = std::fopen(sample_path, "wb");
     if (file == nullptr) return 0;
-    qen::json_value document = qen::random_object(depth);
+    qen::json_random random;
+    qen::json_value document = qen::random_object(random, depth);
     qen::write_json(document, true, 0, file);
     std::fclose(file);
     return 0;
