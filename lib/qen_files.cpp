@@ -57,6 +57,14 @@ std::string too_large(const char* path, std::size_t limit) {
     return std::string(path) + " is larger than " + std::to_string(limit) + " bytes";
 }
 
+// Makes room for `more` bytes, doubling the storage as append would but
+// never beyond the most read_up_to keeps, so a source of unknown size costs
+// at most that much memory, not twice as much. May throw std::bad_alloc.
+void make_room(std::string& bytes, std::size_t more, std::size_t most) {
+    if (bytes.capacity() - bytes.size() >= more) return;
+    bytes.reserve(std::min(most, std::max(bytes.capacity() * 2, bytes.size() + more)));
+}
+
 // Appends the stream's bytes to `bytes` until end of file, a read error or
 // one byte past the limit, which tells a file of exactly `limit` bytes from a
 // longer one. May throw std::bad_alloc.
@@ -65,6 +73,7 @@ void read_up_to(std::FILE* file, std::string& bytes, std::size_t limit) {
     while (bytes.size() <= limit) {
         const std::size_t wanted = std::min(sizeof chunk, limit + 1 - bytes.size());
         const std::size_t got = std::fread(chunk, 1, wanted, file);
+        make_room(bytes, got, limit + 1);
         bytes.append(chunk, got);
         if (got < wanted) return;
     }
