@@ -202,7 +202,14 @@ private:
         write_indentation();
         const std::size_t name_length = std::min(std::strlen(name), printer::format_limit);
         put(name, name_length);
-        put(tail, std::min(tail_length, printer::format_limit - name_length));
+        put_tail(tail, std::min(tail_length, printer::format_limit - name_length));
+    }
+
+    // The few bytes after a name (at most six), copied one by one.
+    void put_tail(const char* bytes, std::size_t count) {
+        make_room(count);
+        for (std::size_t i = 0; i < count; ++i) buffer_[used_ + i] = bytes[i];
+        used_ += count;
     }
 
     // level_ times two spaces. The bytes stored beyond the run lie past used_,
