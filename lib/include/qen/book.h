@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qen/definition.h"
+#include "qen/export.h"
 #include "qen/text.h"
 
 namespace qen {
@@ -19,7 +20,7 @@ namespace qen {
 // (the last child links back to the first), so a node is five words and
 // needs no block of its own for its children. Nodes come from a pool that
 // keeps freed nodes for the next tree.
-class node {
+class QEN_API node {
 public:
     node(const char* name, std::int32_t character);
     ~node();  // destroys the whole subtree, without recursion
@@ -59,7 +60,7 @@ private:
 };
 
 // Walks the children of one node by position.
-class node_cursor {
+class QEN_API node_cursor {
 public:
     explicit node_cursor(const node& owner);
     bool at_end() const { return current_ == nullptr; }
@@ -119,13 +120,13 @@ struct match_state {
     bool at_end() const { return *cursor == 0 || cursor >= end; }
 };
 
-bool match_class(match_state& state, int class_number, const char* name);  // one byte of a class
-bool match_code(match_state& state, std::int32_t code, const char* name);  // one named character
+QEN_API bool match_class(match_state& state, int class_number, const char* name);  // one byte of a class
+QEN_API bool match_code(match_state& state, std::int32_t code, const char* name);  // one named character
 
 // A whole grammar: the base part is the main definition, the list holds the
 // sub definitions. Syntax trees borrow names from the book, so a tree must
 // not outlive the book nor be used after the book changes.
-class book : public definition {
+class QEN_API book : public definition {
 public:
     book() = default;
 

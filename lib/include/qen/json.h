@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "qen/export.h"
+
 namespace qen {
 
 enum class json_type : std::uint32_t {
@@ -28,7 +30,7 @@ using json_array = std::vector<json_value>;
 
 // A value owns exactly the payload its tag names. Move-only: a moved-from
 // value is null and owns nothing.
-class json_value {
+class QEN_API json_value {
 public:
     json_value() = default;
     explicit json_value(bool value);
@@ -70,19 +72,19 @@ private:
 // Writes the value in the fixed layout: 4-space steps, containers' opening
 // brackets written by their parent, no line end after the last bracket.
 // Strings and keys are written with JSON escapes where a byte needs one.
-void write_json(const json_value& value, bool open_bracket, int indent, std::FILE* stream);
+QEN_API void write_json(const json_value& value, bool open_bracket, int indent, std::FILE* stream);
 
 // The generator. All randomness comes from one process-wide MT19937 seeded
 // with 5489; every operation but random_string_value draws from a fresh
 // minimal-standard engine seeded by the next output of that device.
-std::minstd_rand0 random_engine();
-std::string random_string();         // 0 to 8 letters 'A'..'Z'
-json_value random_value(int depth);  // any kind; containers only while depth > 0
-json_value random_boolean();
-json_value random_integer();
-json_value random_real();
-json_value random_string_value();
-json_value random_object(int depth);  // 0 to 8 members, value made before key
-json_value random_array(int depth);   // 0 to 8 elements
+QEN_API std::minstd_rand0 random_engine();
+QEN_API std::string random_string();         // 0 to 8 letters 'A'..'Z'
+QEN_API json_value random_value(int depth);  // any kind; containers only while depth > 0
+QEN_API json_value random_boolean();
+QEN_API json_value random_integer();
+QEN_API json_value random_real();
+QEN_API json_value random_string_value();
+QEN_API json_value random_object(int depth);  // 0 to 8 members, value made before key
+QEN_API json_value random_array(int depth);   // 0 to 8 elements
 
 }  // namespace qen
