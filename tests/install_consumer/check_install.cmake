@@ -1,7 +1,9 @@
-# Builds the library alone (KIND: static or shared) from SOURCE_DIR, installs
-# it into a fresh prefix and uses it from there alone: through find_package
-# (a program, and a shared library of the consumer's that a program loads) and
-# through pkg-config (a plain compiler command), all compiled as C++17.
+# Builds the library (KIND: static or shared) from SOURCE_DIR, installs it
+# into a fresh prefix and uses it from there alone: through find_package (a
+# program, and a shared library of the consumer's that a program loads) and
+# through pkg-config (a plain compiler command), all compiled as C++17. The
+# shared build installs the programs too: they use most of the public API, so
+# they fail to link when a public declaration lacks its export mark.
 # Needs KIND, SOURCE_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR and CXX.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -34,9 +36,10 @@ if(KIND STREQUAL "shared")
 else()
   set(shared OFF)
 endif()
+set(programs print_qen format_check json_check json_sample)
 step(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared} -DQEN_BUILD_TESTS=OFF -DQEN_BUILD_PROGRAMS=OFF)
-step(${CMAKE_COMMAND} --build ${build} --target qen -j 2)
+     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared} -DQEN_BUILD_TESTS=OFF -DQEN_BUILD_PROGRAMS=${shared})
+step(${CMAKE_COMMAND} --build ${build} -j 2)
 step(${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
 
 # --- what the prefix holds: the version header tells which file names to expect
@@ -60,12 +63,13 @@ set(expected
   include/qen/export.h include/qen/version.h
   lib/cmake/qen/qenConfig.cmake lib/cmake/qen/qenConfigVersion.cmake lib/cmake/qen/qenTargets.cmake
   lib/pkgconfig/qen.pc share/doc/qen/LICENSE)
+list(TRANSFORM programs PREPEND bin/ OUTPUT_VARIABLE installed_programs)
 if(shared)
-  list(APPEND expected lib/libqen.so lib/libqen.so.${soversion} lib/libqen.so.${version})
+  list(APPEND expected lib/libqen.so lib/libqen.so.${soversion} lib/libqen.so.${version} ${installed_programs})
   set(unexpected lib/libqen.a)
 else()
   list(APPEND expected lib/libqen.a)
-  set(unexpected lib/libqen.so)
+  set(unexpected lib/libqen.so ${installed_programs})
 endif()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 foreach(file IN LISTS expected)
@@ -73,7 +77,7 @@ foreach(file IN LISTS expected)
     fail("${file} is not installed (installed: ${installed})")
   endif()
 endforeach()
-foreach(file IN LISTS unexpected ITEMS bin/print_qen bin/format_check bin/json_check bin/json_sample)
+foreach(file IN LISTS unexpected)
   if(file IN_LIST installed)
     fail("${file} is installed although it was not asked for")
   endif()
@@ -102,6 +106,19 @@ if(shared)
       fail("${symbol} is exported, although it is no part of the public API")
     endif()
   endforeach()
+endif()
+
+# --- an installed program finds the shared library beside it and prints
+# exactly what the static build prints
+if(shared)
+  set(example ${SOURCE_DIR}/examples/arithmetic)
+  execute_process(COMMAND ${prefix}/bin/print_qen ${example}/grammar.def.txt ${example}/input.txt
+    WORKING_DIRECTORY ${WORK_DIR} OUTPUT_FILE ${WORK_DIR}/print_qen.stdout RESULT_VARIABLE result)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/print_qen.stdout ${example}/stdout
+    RESULT_VARIABLE different)
+  if(NOT result EQUAL 0 OR different)
+    fail("the installed print_qen (status ${result}) does not print ${example}/stdout")
+  endif()
 endif()
 
 # --- the package version file: compatible within the minor version while
