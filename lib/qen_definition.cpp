@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "qen/definition.h"
-#include "qen_character_table.h"
+#include "qen_name_bytes.h"
 #include "qen_report.h"
 
 // The messages below are Japanese text that must reach the output as UTF-8.
@@ -24,11 +24,6 @@ constexpr std::size_t max_header_name = 256;
 // it, so that a definition may itself be named "solid" ("solid= ...").
 constexpr char solid_keyword[] = "solid ";
 constexpr std::size_t solid_keyword_length = sizeof solid_keyword - 1;
-
-// Name bytes of a header: ASCII letters, digits and '_'.
-bool is_name_byte(char byte) {
-    return detail::byte_in_class(static_cast<unsigned char>(byte), detail::class_alnum) || byte == '_';
-}
 
 bool is_separator(int character) {
     return character == ',' || character == ':' || character == ';' || character == '|';
@@ -247,7 +242,8 @@ void definition::reset(const char*& cursor) {
     }
     const char* name_start = after_spaces(cursor);
     const char* name_end = name_start;
-    while (is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name) ++name_end;
+    while (detail::is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name)
+        ++name_end;
     if (name_end == name_start) {
         detail::report(detail::reset_without_name, {}, name_start);
         return;

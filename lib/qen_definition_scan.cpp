@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "qen/definition.h"
-#include "qen_character_table.h"
+#include "qen_name_bytes.h"
 #include "qen_report.h"
 
 namespace qen {
@@ -17,12 +17,6 @@ namespace {
 // Steps over one byte, but never over the zero byte that ends the text.
 void advance(const char*& cursor) {
     if (*cursor != 0) ++cursor;
-}
-
-// Identifier bytes: what the C locale's isalnum accepts (ASCII letters and
-// digits), and '_'.
-bool is_identifier_byte(char byte) {
-    return detail::byte_in_class(static_cast<unsigned char>(byte), detail::class_alnum) || byte == '_';
 }
 
 // element -> string-literal | character-literal | identifier
@@ -38,7 +32,7 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
         ++cursor;
         return scan_character(marks, cursor);
     }
-    if (is_identifier_byte(first)) return scan_identifier(marks, cursor);
+    if (detail::is_name_byte(first)) return scan_identifier(marks, cursor);
     detail::report(detail::entry_without_element, detail::format("**%c**\n", first), cursor);
     return element();
 }
@@ -131,7 +125,7 @@ element scan_character(std::uint8_t marks, const char*& cursor) {
 // with a digit.
 element scan_identifier(std::uint8_t marks, const char*& cursor) {
     const char* start = cursor;
-    while (is_identifier_byte(*cursor)) ++cursor;
+    while (detail::is_name_byte(*cursor)) ++cursor;
     return element(element_kind::identifier, marks, std::string(start, cursor).c_str());
 }
 

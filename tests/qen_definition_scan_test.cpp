@@ -2,9 +2,11 @@
 // diagnostic it prints, and where it leaves the cursor (never past the zero).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "qen/definition.h"
+#include "qen_name_bytes.h"
 #include "test_support.h"
 
 namespace qen {
@@ -206,6 +208,28 @@ TEST(DefinitionScanSteps, EachStepLeavesTheCursorAfterWhatItRead) {
     EXPECT_EQ(character.marks(), 3);
     EXPECT_EQ(character.character(), '\t');
     EXPECT_EQ(cursor, text + 3);
+}
+
+// Header names and identifier elements are runs of the same bytes: what the
+// "C" locale's isalnum accepts, and '_'. Checked for every byte value in the
+// helper and through both readers that use it.
+TEST(DefinitionScanSteps, NamesAndIdentifiersTakeTheSameBytes) {
+    for (int byte = 1; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const bool name_byte = std::isalnum(byte) != 0 || byte == '_';
+        EXPECT_EQ(detail::is_name_byte(static_cast<char>(byte)), name_byte);
+
+        const std::string name = {'a', static_cast<char>(byte), 'b'};
+        const char* cursor = name.c_str();
+        scan_identifier(0, cursor);
+        EXPECT_EQ(cursor - name.c_str(), name_byte ? 3 : 1);
+
+        const std::string header = name + " = x;";
+        definition rule;
+        cursor = header.c_str();
+        capture_stdout([&] { rule.reset(cursor); });
+        EXPECT_EQ(rule.name(), name_byte ? name : "a");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qen/definition.h"
+#include "qen/export.h"
 #include "qen/node.h"
 #include "qen/parse.h"
 #include "qen/report.h"
@@ -22,7 +23,7 @@ namespace qen {
 // Threads: any number of threads may parse with one book at the same time,
 // as long as none changes it meanwhile (parse is const and keeps its state
 // in the call); changing a book needs the same care as changing any object.
-class book : public definition {
+class QEN_API book : public definition {
 public:
     book() = default;
 

@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 
+#include "qen/export.h"
 #include "qen/text.h"
 
 namespace qen {
@@ -22,7 +23,7 @@ inline constexpr std::size_t max_element_text = 65535;
 
 // One item of a rule. Move-only; texts of 3 bytes or fewer live in place,
 // longer ones in a heap copy the element owns.
-class element {
+class QEN_API element {
 public:
     explicit element(std::uint8_t marks = 0);                          // null
     element(std::uint8_t marks, int character);                        // character
@@ -65,7 +66,7 @@ private:
 // A named rule: elements in order, a separator ('|' makes it an ordered
 // choice, anything else a sequence) and the solid flag. Move-only; the
 // elements never move once appended, since syntax nodes borrow their texts.
-class definition {
+class QEN_API definition {
 public:
     explicit definition(const char* name = "");
     definition(definition&& other) noexcept;
@@ -98,10 +99,10 @@ private:
 };
 
 // Scanner steps that `scan` is made of; each advances the cursor it is given.
-std::uint8_t scan_marks(const char*& cursor);                      // '?' and '*' bits
-element scan_string(std::uint8_t marks, const char*& cursor);      // after the opening '"'
-element scan_character(std::uint8_t marks, const char*& cursor);   // after the opening '\''
-element scan_identifier(std::uint8_t marks, const char*& cursor);  // on the first name byte
-int unescape(int character);                                       // the byte after a backslash
+QEN_API std::uint8_t scan_marks(const char*& cursor);                      // '?' and '*' bits
+QEN_API element scan_string(std::uint8_t marks, const char*& cursor);      // after the opening '"'
+QEN_API element scan_character(std::uint8_t marks, const char*& cursor);   // after the opening '\''
+QEN_API element scan_identifier(std::uint8_t marks, const char*& cursor);  // on the first name byte
+QEN_API int unescape(int character);                                       // the byte after a backslash
 
 }  // namespace qen

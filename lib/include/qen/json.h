@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "qen/export.h"
+
 namespace qen {
 
 enum class json_type : std::uint32_t {
@@ -28,7 +30,7 @@ using json_array = std::vector<json_value>;
 
 // A value owns exactly the payload its tag names. Move-only: a moved-from
 // value is null and owns nothing.
-class json_value {
+class QEN_API json_value {
 public:
     json_value() = default;
     explicit json_value(bool value);
@@ -70,7 +72,7 @@ private:
 // Writes the value in the fixed layout: 4-space steps, containers' opening
 // brackets written by their parent, no line end after the last bracket.
 // Strings and keys are written with JSON escapes where a byte needs one.
-void write_json(const json_value& value, bool open_bracket, int indent, std::FILE* stream);
+QEN_API void write_json(const json_value& value, bool open_bracket, int indent, std::FILE* stream);
 
 // The generator's source of randomness: an MT19937 that starts from a fixed
 // seed (5489, its standard default), so the same calls on a fresh json_random
@@ -92,13 +94,13 @@ private:
     std::mt19937 device_;
 };
 
-std::string random_string(json_random& random);           // 0 to 8 letters 'A'..'Z'
-json_value random_value(json_random& random, int depth);  // any kind; containers only while depth > 0
-json_value random_boolean(json_random& random);
-json_value random_integer(json_random& random);
-json_value random_real(json_random& random);
-json_value random_string_value(json_random& random);
-json_value random_object(json_random& random, int depth);  // 0 to 8 members, value made before key
-json_value random_array(json_random& random, int depth);   // 0 to 8 elements
+QEN_API std::string random_string(json_random& random);           // 0 to 8 letters 'A'..'Z'
+QEN_API json_value random_value(json_random& random, int depth);  // any kind; containers only while depth > 0
+QEN_API json_value random_boolean(json_random& random);
+QEN_API json_value random_integer(json_random& random);
+QEN_API json_value random_real(json_random& random);
+QEN_API json_value random_string_value(json_random& random);
+QEN_API json_value random_object(json_random& random, int depth);  // 0 to 8 members, value made before key
+QEN_API json_value random_array(json_random& random, int depth);   // 0 to 8 elements
 
 }  // namespace qen

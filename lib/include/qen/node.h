@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "qen/export.h"
 #include "qen/text.h"
 
 namespace qen {
@@ -64,7 +65,7 @@ private:
 // returns its memory and nothing grows with the largest tree ever parsed.
 // Threads: a tree is used by one thread at a time, but any thread may
 // destroy it; different trees may be used on different threads at once.
-class node {
+class QEN_API node {
 public:
     node(const char* name, std::int32_t character);  // a node made by hand: no span
     ~node();                                         // destroys the whole subtree, without recursion
@@ -131,7 +132,7 @@ inline node_children::iterator& node_children::iterator::operator++() {
 }
 
 // Walks the children of one node by position.
-class node_cursor {
+class QEN_API node_cursor {
 public:
     explicit node_cursor(const node& owner);
     bool at_end() const { return current_ == nullptr; }

@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "qen/export.h"
 #include "qen/node.h"
 #include "qen/report.h"
 
 namespace qen {
 
 // A set of byte values.
-class byte_set {
+class QEN_API byte_set {
 public:
     byte_set() = default;
     static byte_set of(std::string_view bytes);  // the bytes of the text

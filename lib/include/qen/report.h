@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qen/export.h"
+
 namespace qen {
 
 // A place in a text: the byte offset, the 1-based line and the 1-based
@@ -22,7 +24,7 @@ struct text_position {
 
 // The position of a byte offset in a text (an offset past its end counts as
 // its end).
-text_position position_in(std::string_view text, std::size_t offset);
+QEN_API text_position position_in(std::string_view text, std::size_t offset);
 
 // One report. Reports made at a fixed place of the library carry that place
 // (source file name without extension, its fixed line number and the
@@ -41,12 +43,12 @@ struct report {
 
 // The bytes the default sink prints for a report: the line
 // "[report in SOURCE] LINE OPERATION" and the message, in their order.
-std::string printed_form(const report& item);
+QEN_API std::string printed_form(const report& item);
 
 // Receives the reports of the operations it is given to. Called on the
 // thread that runs the operation, one report at a time; a sink given to
 // operations on several threads at once must guard itself.
-class report_sink {
+class QEN_API report_sink {
 public:
     virtual ~report_sink() = default;
     virtual void receive(const report& item) = 0;
@@ -54,10 +56,10 @@ public:
 
 // Prints each report's printed_form to standard output through C stdio. One
 // instance serves every thread (each report is one write).
-report_sink& standard_output_sink();
+QEN_API report_sink& standard_output_sink();
 
 // Keeps every report it receives, in order.
-class report_list : public report_sink {
+class QEN_API report_list : public report_sink {
 public:
     void receive(const report& item) override { reports.push_back(item); }
     std::vector<report> reports;
