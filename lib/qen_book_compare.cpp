@@ -234,8 +234,9 @@ bool attempt_subdefinition(const book& grammar, match_state& state, const defini
         return false;
     }
 
-    if (inner.first_matched != nullptr)
-        node_builder::set_span(*matched, state.offset(inner.first_matched), state.offset(inner.last_matched_end));
+    state.sub_begin = inner.first_matched != nullptr ? inner.first_matched : state.cursor;
+    state.sub_end = inner.first_matched != nullptr ? inner.last_matched_end : state.cursor;
+    node_builder::set_span(*matched, state.offset(state.sub_begin), state.offset(state.sub_end));
     state.cursor = private_cursor;
     if (state.target != nullptr) state.target->add_child(matched.release());
     return true;
@@ -315,12 +316,15 @@ bool match_element(const book& grammar, match_state& state, const element& item,
     const char* start = state.cursor;
     if (!solid) skip_white_space(state, state.cursor);
     const char* element_start = state.cursor;
+    state.sub_begin = nullptr;
     if (!take_work(state, static_cast<std::size_t>(element_start - start)) || !compare1(grammar, state, item)) {
         state.cursor = start;
         return false;
     }
-    if (state.first_matched == nullptr) state.first_matched = element_start;
-    state.last_matched_end = state.cursor;
+    const bool was_sub = state.sub_begin != nullptr;
+    if (state.first_matched == nullptr) state.first_matched = was_sub ? state.sub_begin : element_start;
+    state.last_matched_end = was_sub ? state.sub_end : state.cursor;
+    state.sub_begin = nullptr;
     if (!solid) skip_white_space(state, state.cursor);
     return true;
 }

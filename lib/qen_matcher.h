@@ -37,6 +37,10 @@ struct match_state {
     bool strict = false;                      // see parse_options::strict
     const char* first_matched = nullptr;      // where the first element that matched began
     const char* last_matched_end = nullptr;   // where the last element that matched ended
+    // A sub definition that matched covers its own span, without the white
+    // space its elements skipped around them: it leaves that here.
+    const char* sub_begin = nullptr;
+    const char* sub_end = nullptr;
 
     // The end of the text; unless strict, a zero byte ends it too.
     bool at_end() const { return *cursor == 0 && (!strict || cursor >= end); }

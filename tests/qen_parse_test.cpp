@@ -195,6 +195,29 @@ TEST(node_spans, cover_what_each_node_matched) {
     EXPECT_EQ(s.find_child("<STRING>")->character(), ' ');  // the tree print keeps its space
 }
 
+// A definition that ends (or begins) with a sub definition covers what that
+// sub definition covers, not the white space the sub definition's own
+// elements skipped after (or before) it.
+TEST(node_spans, a_definition_ends_where_its_last_sub_definition_ends) {
+    book grammar;
+    grammar.make(
+        "pair = key, '=', value; key = *CTYPE_alpha; value = \"on\";\n"
+        "solid outer = inner, '.'; inner = 'x';");
+    const std::string text = "ab = on  x=on";
+    const auto tree = grammar.parse(text);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->first_child()->matched_text(text), "ab = on");
+    EXPECT_EQ(tree->first_child()->find_child("value")->matched_text(text), "on");
+    EXPECT_EQ(tree->matched_text(text), text);
+
+    book solid;
+    solid.make("solid outer = inner, '.'; inner = 'x';");
+    const std::string dotted = " x.";
+    const auto with_space = solid.parse(dotted);
+    ASSERT_NE(with_space, nullptr);
+    EXPECT_EQ(with_space->first_child()->matched_text(dotted), "x.");
+}
+
 TEST(node_spans, a_solid_definition_keeps_its_inner_white_space_and_nodes_made_by_hand_have_none) {
     book grammar;
     grammar.make("s = w, ';'; solid w = CTYPE_alpha, ' ', CTYPE_alpha;");

@@ -1,9 +1,9 @@
 // Reads "name = value;" settings with a grammar, pulls the values out of
 // the tree by name and span, and tells where a faulty text goes wrong.
+#include <qen/book.h>
+
 #include <cstdio>
 #include <string>
-
-#include <qen/book.h>
 
 int main() {
     qen::book grammar;
