@@ -27,7 +27,7 @@ int run_dump(const command_line& line) {
     qen::printer out(0, nullptr, &dump);
     grammar.book.dump(out);
     standard_output output;
-    if (!output.write(dump) || !output.finish()) {
+    if (!output.write(dump) || !output.flush()) {
         write_error_output(output.failure_text());
         return status_trouble;
     }

@@ -12,7 +12,7 @@ namespace {
 // Help and version go to standard output, like every other output.
 int print(const std::string& text) {
     qen_command::standard_output output;
-    if (output.write(text) && output.finish()) return qen_command::status_ok;
+    if (output.write(text) && output.flush()) return qen_command::status_ok;
     qen_command::write_error_output(output.failure_text());
     return qen_command::status_trouble;
 }

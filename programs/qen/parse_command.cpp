@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <thread>
 
 #include "commands.h"
@@ -71,7 +73,7 @@ public:
         work_.stop();
         workers_.join();
         progress_.clear();
-        if (!output_.finish()) {
+        if (!output_.flush()) {
             write_error_output(output_.failure_text());
             return status_trouble;
         }
@@ -101,13 +103,15 @@ private:
                 outcome = parse_file(grammar_.book, line_.settings, line_.files[index], standard_input_);
             } catch (const std::bad_alloc&) {
                 outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": memory ran out\n", 2};
+            } catch (const std::exception& error) {
+                outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": " + error.what() + "\n", 2};
             }
             work_.finish(index, std::move(outcome));
         }
     }
 
     // Writes each file's diagnostics and output as soon as the files before
-    // it are written; stops at the first write error.
+    // it are written; stops at the first write error, which run() tells.
     int write_in_order() {
         int status = status_ok;
         std::uint64_t bytes_done = 0;
@@ -116,10 +120,9 @@ private:
             while (!work_.next_outcome(progress_redraw_every, outcome)) progress_.update(index, bytes_done);
             if (!outcome.diagnostics.empty() || !outcome.output.empty()) progress_.clear();
             write_error_output(outcome.diagnostics);
-            if (!output_.write(outcome.output)) {
-                write_error_output(output_.failure_text());
-                return status_trouble;
-            }
+            if (!output_.write(outcome.output)) return status_trouble;
+            // A tree on the terminal is out before the progress line is drawn again.
+            if (progress_.enabled() && !output_.flush()) return status_trouble;
             status = std::max(status, outcome.status);
             bytes_done += sizes_[index];
             progress_.update(index + 1, bytes_done);

@@ -29,6 +29,7 @@ public:
     void update(std::size_t files_done, std::uint64_t bytes_done);
     // Erases the line, so that a diagnostic or the end of the run starts on a clean line.
     void clear();
+    bool enabled() const { return enabled_; }
 
 private:
     bool enabled_;

@@ -16,7 +16,7 @@ bool standard_output::write(std::string_view bytes) {
     return error_ == 0;
 }
 
-bool standard_output::finish() {
+bool standard_output::flush() {
     if (error_ != 0) return false;
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) error_ = errno != 0 ? errno : EIO;

@@ -11,8 +11,8 @@ class standard_output {
 public:
     // Writes the bytes; false once any write has failed.
     bool write(std::string_view bytes);
-    // Flushes what stdio holds; false once any write has failed.
-    bool finish();
+    // Hands what stdio holds to the system; false once any write has failed.
+    bool flush();
     bool failed() const { return error_ != 0; }
     // "qen: error: cannot write standard output: REASON" and a line end.
     std::string failure_text() const;
