@@ -1,6 +1,7 @@
 # qen parse --strict --single with JSON's white space accepts every y_ case
-# of a JSON conformance suite and rejects every n_ case; without a folder the
-# test reports itself skipped. Needs QEN, GRAMMAR and SUITE (may be empty).
+# of a JSON conformance suite and rejects every n_ case, each with an error
+# of its own; without a folder the test reports itself skipped. Needs QEN,
+# GRAMMAR and SUITE (may be empty).
 if(SUITE STREQUAL "")
   message("SKIPPED: QEN_JSON_TEST_SUITE names no folder of conformance cases")
   return()
@@ -12,25 +13,44 @@ if(NOT accept_cases OR NOT reject_cases)
   message(FATAL_ERROR "no y_*.json or n_*.json cases in ${SUITE}")
 endif()
 
-# The exit status of one parse: 0 parsed, 1 rejected.
-function(parse_status case out)
-  execute_process(COMMAND ${QEN} parse --strict --single "--space=\\x20\\t\\n\\r" ${GRAMMAR} ${case}
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  set(${out} ${status} PARENT_SCOPE)
-endfunction()
+set(parse ${QEN} parse --strict --single "--space=\\x20\\t\\n\\r" ${GRAMMAR})
 
-foreach(case IN LISTS accept_cases)
-  parse_status(${case} status)
-  if(NOT status EQUAL 0)
-    message(SEND_ERROR "valid JSON not accepted (status ${status}): ${case}")
-  endif()
-endforeach()
+execute_process(COMMAND ${parse} ${accept_cases} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(SEND_ERROR "valid JSON not accepted (status ${status}):\n${errors}")
+endif()
+
+execute_process(COMMAND ${parse} ${reject_cases} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 1)
+  message(SEND_ERROR "the n_ cases gave status ${status}, not 1")
+endif()
+# Each rejected case has its error line, "CASE:LINE:COLUMN: error: ...",
+# after any warnings about it.
+set(accepted "")
 foreach(case IN LISTS reject_cases)
-  parse_status(${case} status)
-  if(NOT status EQUAL 1)
-    message(SEND_ERROR "invalid JSON not rejected (status ${status}): ${case}")
+  string(LENGTH "${case}:" length)
+  set(rest "${errors}")
+  set(rejected FALSE)
+  while(NOT rejected)
+    string(FIND "${rest}" "${case}:" at)
+    if(at EQUAL -1)
+      break()
+    endif()
+    math(EXPR after "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${after} -1 rest)
+    if(rest MATCHES "^([0-9]+:[0-9]+: )?error: ")
+      set(rejected TRUE)
+    endif()
+  endwhile()
+  if(NOT rejected)
+    get_filename_component(name ${case} NAME)
+    list(APPEND accepted ${name})
   endif()
 endforeach()
+if(accepted)
+  string(REPLACE ";" "\n  " accepted "${accepted}")
+  message(SEND_ERROR "invalid JSON not rejected:\n  ${accepted}")
+endif()
 list(LENGTH accept_cases accept_count)
 list(LENGTH reject_cases reject_count)
-message("y_ cases checked: ${accept_count}, n_ cases checked: ${reject_count}")
+message("y_ cases accepted: ${accept_count}, n_ cases rejected: ${reject_count}")
