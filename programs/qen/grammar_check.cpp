@@ -14,6 +14,7 @@
 
 #include "grammar_layout.h"
 #include "report_messages.h"
+#include "rule_graph.h"
 
 namespace qen_command {
 
@@ -260,88 +261,22 @@ private:
         }
     }
 
-    // Strongly connected parts of the beginning graph (Tarjan's algorithm,
-    // with an explicit stack so that no grammar can overflow ours).
-    std::vector<std::size_t> components() const {
-        const std::size_t none = static_cast<std::size_t>(-1);
-        std::vector<std::size_t> index(rules_.size(), none), low(rules_.size()), component(rules_.size(), none);
-        std::vector<std::size_t> open;
-        std::vector<std::pair<std::size_t, std::size_t>> calls;  // rule and its next edge
-        std::size_t counter = 0;
-        for (std::size_t root = 0; root < rules_.size(); ++root) {
-            if (index[root] != none) continue;
-            calls.push_back({root, 0});
-            index[root] = low[root] = counter++;
-            open.push_back(root);
-            while (!calls.empty()) {
-                auto& [rule, next] = calls.back();
-                if (next < begins_with_[rule].size()) {
-                    const std::size_t to = begins_with_[rule][next++].to;
-                    if (index[to] == none) {
-                        index[to] = low[to] = counter++;
-                        open.push_back(to);
-                        calls.push_back({to, 0});
-                    } else if (component[to] == none) {
-                        low[rule] = std::min(low[rule], index[to]);
-                    }
-                    continue;
-                }
-                const std::size_t done = rule;
-                calls.pop_back();
-                if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
-                if (low[done] != index[done]) continue;
-                for (std::size_t member = none; member != done; open.pop_back()) {
-                    member = open.back();
-                    component[member] = done;
-                }
-            }
-        }
-        return component;
-    }
-
-    // The shortest path of the beginning graph from the rule back to itself
-    // within its component: the rules on it and the first edge taken.
-    std::pair<std::vector<std::size_t>, edge> cycle_through(std::size_t start,
-                                                            const std::vector<std::size_t>& component) const {
-        std::vector<std::pair<std::size_t, edge>> came_from(rules_.size(), {start, {start, 0}});
-        std::vector<bool> seen(rules_.size(), false);
-        std::deque<std::size_t> waiting{start};
-        for (; !waiting.empty(); waiting.pop_front()) {
-            const std::size_t rule = waiting.front();
-            for (const edge& step : begins_with_[rule]) {
-                if (component[step.to] != component[start]) continue;
-                if (step.to == start) {
-                    std::vector<std::size_t> path{start};
-                    edge first = step;
-                    for (std::size_t at = rule; at != start; at = came_from[at].first) {
-                        path.push_back(at);
-                        first = came_from[at].second;
-                    }
-                    std::reverse(path.begin() + 1, path.end());
-                    path.push_back(start);
-                    return {path, first};
-                }
-                if (seen[step.to]) continue;
-                seen[step.to] = true;
-                came_from[step.to] = {rule, step};
-                waiting.push_back(step.to);
-            }
-        }
-        return {{}, {start, 0}};
-    }
-
-    // One error per cycle group, at its first definition in the text.
+    // One error per cycle group, at the element of its first definition in
+    // the text that the cycle leaves by.
     void report_left_recursion() {
-        const std::vector<std::size_t> component = components();
+        rule_graph graph(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule)
+            for (const edge& step : begins_with_[rule]) graph[rule].push_back(step.to);
+        const std::vector<std::size_t> component = strong_components(graph);
         std::vector<bool> reported(rules_.size(), false);
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             if (reported[component[rule]]) continue;
-            const auto [path, first] = cycle_through(rule, component);
-            if (path.empty()) continue;
+            const rule_cycle cycle = shortest_cycle(graph, rule);
+            if (cycle.rules.empty()) continue;
             reported[component[rule]] = true;
             std::string chain;
-            for (const std::size_t step : path) chain += (chain.empty() ? "" : " -> ") + rules_[step]->name();
-            add(severity::error, element_place(rule, first.element),
+            for (const std::size_t step : cycle.rules) chain += (chain.empty() ? "" : " -> ") + rules_[step]->name();
+            add(severity::error, element_place(rule, begins_with_[rule][cycle.first_edge].element),
                 "left recursion: " + name(rule) + " can reach itself without consuming text (" + chain +
                     "); the parse refuses to enter it again there, so this path never matches");
         }
