@@ -1,6 +1,6 @@
-// Makes the benchmark inputs: the generator starts from its fixed seed in
-// every process, so the 256 documents are json_check's and the large input
-// continues the same sequence; each document ends with a line feed.
+// Makes the benchmark inputs: one fresh json_random starts from the fixed
+// seed, so the 256 documents are json_check's and the large input continues
+// the same sequence; each document ends with a line feed.
 #include "bench_inputs.h"
 
 #include <cstdio>
@@ -17,13 +17,13 @@ namespace {
 constexpr int check_document_count = 256;
 constexpr int document_depth = 8;
 
-std::string generate_documents(int count) {
+std::string generate_documents(qen::json_random& random, int count) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&buffer, &size);
     if (stream == nullptr) std::abort();
     for (int i = 0; i < count; ++i) {
-        qen::json_value document = qen::random_object(document_depth);
+        qen::json_value document = qen::random_object(random, document_depth);
         qen::write_json(document, true, 0, stream);
         std::fputc('\n', stream);
     }
@@ -42,8 +42,9 @@ std::string grammar_file(const char* name) {
 const inputs& bench_inputs() {
     static const inputs made = [] {
         inputs result;
-        result.documents = generate_documents(check_document_count);
-        result.large = generate_documents(large_document_count);
+        qen::json_random random;
+        result.documents = generate_documents(random, check_document_count);
+        result.large = generate_documents(random, large_document_count);
         result.json_grammar = grammar_file("json.def.txt");
         result.qenfmt_grammar = grammar_file("qenfmt.def.txt");
         return result;

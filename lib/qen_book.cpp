@@ -77,7 +77,7 @@ public:
             cursor = matched.end;
             root->add_child(matched.tree.release());
         }
-        if (options_.single && root->last_child() == nullptr) return not_single(cursor, false);
+        if (options_.single && first_piece == nullptr) return not_single(text_.c_str(), false);
         if (first_piece != nullptr) node_builder::set_span(*root, offset(first_piece), offset(last_piece_end));
         parse_result result;
         result.tree = std::move(root);

@@ -105,7 +105,7 @@ bool attempt_subdefinition(const book& grammar, match_state& state, const defini
 // bytes it prints, so that a grammar that tries a missing name at every
 // attempt keeps its whole work within the budget.
 void report_not_found(const match_state& state, const char* name) {
-    if (!take_work(state, std::strlen(state.cursor))) return;
+    if (!take_work(state, std::strlen(state.cursor)) || detail::reports_left_out()) return;
     detail::report(detail::definition_not_found,
                    detail::format("definition [%s] is not found.\n%s.\n", name, state.cursor), state.cursor);
 }

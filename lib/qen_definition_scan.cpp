@@ -119,7 +119,7 @@ element scan_character(std::uint8_t marks, const char*& cursor) {
         character = unescape(*cursor);
         advance(cursor);
     }
-    if (*cursor != '\'') {
+    if (*cursor != '\'' && !detail::reports_left_out()) {
         const int found = static_cast<signed char>(*cursor);
         detail::report_after(detail::format("**%2d\n**%s\n", found, cursor), detail::character_unclosed, cursor);
     }

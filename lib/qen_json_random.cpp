@@ -1,5 +1,5 @@
-// The random JSON generator. One process-wide MT19937 with its default seed is
-// the only source of randomness, so every run makes the same documents; each
+// The random JSON generator. The caller's json_random is the only source of
+// randomness, so a fresh one makes the same documents in every run; each
 // operation draws from its own minimal-standard engine seeded by that device.
 #include <cstdint>
 #include <limits>
@@ -24,10 +24,6 @@ constexpr int last_letter = 'Z';
 // The kinds random_value draws from, in the order of their draw values.
 enum value_draw : int { draw_null, draw_boolean, draw_integer, draw_real, draw_string, draw_object, draw_array };
 
-// Built before main runs and never reseeded: the same seed in every run is
-// what makes the documents reproducible.
-std::mt19937 shared_device{std::mt19937::default_seed};
-
 int uniform_int(std::minstd_rand0& engine, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(engine);
 }
@@ -40,12 +36,8 @@ bool may_open_container(int depth) {
 
 }  // namespace
 
-std::minstd_rand0 random_engine() {
-    return std::minstd_rand0(shared_device());
-}
-
-std::string random_string() {
-    std::minstd_rand0 engine = random_engine();
+std::string random_string(json_random& random) {
+    std::minstd_rand0 engine = random.engine();
     int length = uniform_int(engine, 0, max_string_length);
     std::string letters;
     for (int i = 0; i < length; ++i)
@@ -53,33 +45,33 @@ std::string random_string() {
     return letters;
 }
 
-json_value random_value(int depth) {
-    std::minstd_rand0 engine = random_engine();
+json_value random_value(json_random& random, int depth) {
+    std::minstd_rand0 engine = random.engine();
     switch (uniform_int(engine, draw_null, draw_array)) {
         case draw_boolean:
-            return random_boolean();
+            return random_boolean(random);
         case draw_integer:
-            return random_integer();
+            return random_integer(random);
         case draw_real:
-            return random_real();
+            return random_real(random);
         case draw_string:
-            return random_string_value();
+            return random_string_value(random);
         case draw_object:
-            return may_open_container(depth) ? random_object(depth - 1) : json_value();
+            return may_open_container(depth) ? random_object(random, depth - 1) : json_value();
         case draw_array:
-            return may_open_container(depth) ? random_array(depth - 1) : json_value();
+            return may_open_container(depth) ? random_array(random, depth - 1) : json_value();
         default:
             return json_value();
     }
 }
 
-json_value random_boolean() {
-    std::minstd_rand0 engine = random_engine();
+json_value random_boolean(json_random& random) {
+    std::minstd_rand0 engine = random.engine();
     return json_value(uniform_int(engine, 0, 1) == 1);
 }
 
-json_value random_integer() {
-    std::minstd_rand0 engine = random_engine();
+json_value random_integer(json_random& random) {
+    std::minstd_rand0 engine = random.engine();
     std::uniform_int_distribution<std::int32_t> whole_range(std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max());
     return json_value(whole_range(engine));
@@ -87,36 +79,36 @@ json_value random_integer() {
 
 // From the smallest positive normal double up to (not including) the largest
 // finite one: every real is positive and finite.
-json_value random_real() {
-    std::minstd_rand0 engine = random_engine();
+json_value random_real(json_random& random) {
+    std::minstd_rand0 engine = random.engine();
     std::uniform_real_distribution<double> positive_range(std::numeric_limits<double>::min(),
                                                           std::numeric_limits<double>::max());
     return json_value(positive_range(engine));
 }
 
-json_value random_string_value() {
-    return json_value(new std::string(random_string()));
+json_value random_string_value(json_random& random) {
+    return json_value(new std::string(random_string(random)));
 }
 
 // Each member's value is made before its key, which fixes the order in which
 // the device is used.
-json_value random_object(int depth) {
-    std::minstd_rand0 engine = random_engine();
+json_value random_object(json_random& random, int depth) {
+    std::minstd_rand0 engine = random.engine();
     int size = uniform_int(engine, 0, max_container_size);
     auto members = std::make_unique<json_object>();
     for (int i = 0; i < size; ++i) {
-        json_value value = random_value(depth);
-        std::string key = random_string();
+        json_value value = random_value(random, depth);
+        std::string key = random_string(random);
         members->emplace_back(std::move(key), std::move(value));
     }
     return json_value(members.release());
 }
 
-json_value random_array(int depth) {
-    std::minstd_rand0 engine = random_engine();
+json_value random_array(json_random& random, int depth) {
+    std::minstd_rand0 engine = random.engine();
     int size = uniform_int(engine, 0, max_container_size);
     auto elements = std::make_unique<json_array>();
-    for (int i = 0; i < size; ++i) elements->push_back(random_value(depth));
+    for (int i = 0; i < size; ++i) elements->push_back(random_value(random, depth));
     return json_value(elements.release());
 }
 

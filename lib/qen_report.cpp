@@ -129,6 +129,10 @@ void set_report_place(const char* at) {
     if (innermost_route != nullptr) innermost_route->set_place(at);
 }
 
+bool reports_left_out() {
+    return innermost_route != nullptr && innermost_route->left_out();
+}
+
 void report_text(std::string message, const char* at) {
     qen::report item;
     item.message = std::move(message);

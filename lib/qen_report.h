@@ -99,6 +99,9 @@ void report_after(std::string message, const report_site& site, const char* at =
 // The place in the route's text that later reports without a position of
 // their own point at (the scanner sets it at each entry it reads).
 void set_report_place(const char* at);
+// Whether the innermost route has stopped delivering reports: a report that
+// would copy much of the text can be left unmade.
+bool reports_left_out();
 // A report of no place, such as the parse failure report.
 void report_text(std::string message, const char* at = nullptr);
 

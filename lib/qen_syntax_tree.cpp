@@ -165,7 +165,6 @@ namespace {
 class tree_writer {
 public:
     explicit tree_writer(printer& out) : out_(out), level_(out.level()) {}
-    ~tree_writer() { flush(); }
     tree_writer(const tree_writer&) = delete;
     tree_writer& operator=(const tree_writer&) = delete;
 
@@ -182,6 +181,13 @@ public:
     void closing() { formatted("", "}\n", 2); }                    // write_format("}\n")
     void line_end() { put("\n", 1); }                              // write_char('\n', true)
 
+    // Hands what is buffered to the printer. Called once the print is
+    // complete, never on the way out of an exception.
+    void flush() {
+        if (used_ != 0) out_.write_bytes(buffer_, used_);
+        used_ = 0;
+    }
+
 private:
     // Flushes go to the printer in pieces of this size; large enough that the
     // stream passes them straight to the system, small enough for the stack.
@@ -196,7 +202,14 @@ private:
         write_indentation();
         const std::size_t name_length = std::min(std::strlen(name), printer::format_limit);
         put(name, name_length);
-        put(tail, std::min(tail_length, printer::format_limit - name_length));
+        put_tail(tail, std::min(tail_length, printer::format_limit - name_length));
+    }
+
+    // The few bytes after a name (at most six), copied one by one.
+    void put_tail(const char* bytes, std::size_t count) {
+        make_room(count);
+        for (std::size_t i = 0; i < count; ++i) buffer_[used_ + i] = bytes[i];
+        used_ += count;
     }
 
     // level_ times two spaces. The bytes stored beyond the run lie past used_,
@@ -241,11 +254,6 @@ private:
 
     void make_room(std::size_t count) {
         if (count > buffer_size - used_) flush();
-    }
-
-    void flush() {
-        if (used_ != 0) out_.write_bytes(buffer_, used_);
-        used_ = 0;
     }
 
     printer& out_;
@@ -303,6 +311,7 @@ void print_subtree(const node& top, tree_writer& out) {
 void node::print_tree(printer& out) const {
     tree_writer writer(out);
     print_subtree(*this, writer);
+    writer.flush();
 }
 
 void node::print_tree(std::FILE* stream) const {

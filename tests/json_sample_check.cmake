@@ -1,7 +1,8 @@
 # Runs json_sample with the arguments below in a fresh folder and checks the
 # file it writes: reproducible from run to run, ending with the object's '}'
 # and no line end, and nesting no deeper than the depth the argument asks for.
-# Arguments that read as the same depth must give the same file.
+# Arguments that read as the same depth must give the same file; a file that
+# cannot be written is reported.
 # Needs PROGRAM (the json_sample executable) and WORK_DIR (a scratch folder).
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -100,11 +101,25 @@ if(hash_three STREQUAL hash_beyond_32_bits)
   fail("4294967299 was read as 3: the depth wrapped instead of saturating")
 endif()
 
-# A sample.json that cannot be opened for writing ends the program silently.
+# A sample.json that cannot be opened or written is the program's whole
+# output lost: standard error says why, standard output stays empty and the
+# status is not 0.
+function(expect_write_failure case message)
+  execute_process(COMMAND ${PROGRAM} WORKING_DIRECTORY ${WORK_DIR}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
+  if(status EQUAL 0 OR NOT printed STREQUAL "" OR NOT complaint STREQUAL "json_sample: ${message}\n")
+    fail("json_sample with ${case}: status ${status}, printed '${printed}', said '${complaint}'")
+  endif()
+endfunction()
+
 file(REMOVE ${WORK_DIR}/sample.json)
 file(MAKE_DIRECTORY ${WORK_DIR}/sample.json)
-execute_process(COMMAND ${PROGRAM} WORKING_DIRECTORY ${WORK_DIR}
-                RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
-if(NOT status EQUAL 0 OR NOT printed STREQUAL "")
-  fail("json_sample with an unwritable sample.json: status ${status}, printed '${printed}'")
+expect_write_failure("a folder named sample.json" "cannot open sample.json for writing: Is a directory")
+file(REMOVE_RECURSE ${WORK_DIR}/sample.json)
+
+# /dev/full opens and takes buffered writes; only the flush fails.
+if(EXISTS /dev/full)
+  file(CREATE_LINK /dev/full ${WORK_DIR}/sample.json SYMBOLIC)
+  expect_write_failure("sample.json on a full device" "write error on sample.json: No space left on device")
+  file(REMOVE ${WORK_DIR}/sample.json)
 endif()

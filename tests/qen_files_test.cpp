@@ -1,5 +1,6 @@
 // Tests of the whole-file and stream helpers and of the white-space skipper.
-// Files live in a fresh folder per test; streams come from tmpfile().
+// Files live in a fresh folder per test; streams come from tmpfile(); the
+// devices /dev/zero and /dev/full stand for an endless source and a full disk.
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -79,6 +80,101 @@ TEST_F(Files, SaveFileIntoMissingFolderIsSilent) {
     const std::string printed = qen::testing::capture_stdout([&] { qen::save_file(target.c_str(), "x"); });
     EXPECT_EQ(printed, "");
     EXPECT_FALSE(fs::exists(target));
+}
+
+// Each way of failing leaves the bytes empty (even when they held something
+// before) and names the path with the reason.
+TEST_F(Files, ReadFileSaysWhyItFailed) {
+    qen::save_file(path("plain.txt").c_str(), "text");
+    fs::create_directory(path("folder"));
+    struct row {
+        std::string path;
+        std::string error;
+    };
+    const row rows[] = {
+        {path("missing.txt"), "cannot open " + path("missing.txt") + ": No such file or directory"},
+        {path("plain.txt/inner"), "cannot open " + path("plain.txt/inner") + ": Not a directory"},
+        {path("folder"), "read error on " + path("folder") + ": Is a directory"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::string bytes = "left over";
+        std::string error = "left over";
+        EXPECT_FALSE(qen::read_file(r.path.c_str(), bytes, error));
+        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(error, r.error);
+        EXPECT_EQ(qen::load_file(r.path.c_str()), "");
+    }
+}
+
+// Only a process without the right to bypass file permissions (not root) can
+// be refused a file it owns.
+TEST_F(Files, ReadFileOfAFileWithoutReadPermission) {
+    qen::save_file(path("secret.txt").c_str(), "text");
+    fs::permissions(path("secret.txt"), fs::perms::none);
+    if (std::FILE* opened = std::fopen(path("secret.txt").c_str(), "rb")) {
+        std::fclose(opened);
+        GTEST_SKIP() << "this process may read any file";
+    }
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(qen::read_file(path("secret.txt").c_str(), bytes, error));
+    EXPECT_EQ(error, "cannot open " + path("secret.txt") + ": Permission denied");
+}
+
+// A regular file is measured before reading; a device has no size and is cut
+// off one byte past the limit, so an endless source ends too.
+TEST_F(Files, ReadFileRefusesMoreThanTheLimit) {
+    qen::save_file(path("four.txt").c_str(), "1234");
+    std::string bytes;
+    std::string error;
+    EXPECT_TRUE(qen::read_file(path("four.txt").c_str(), bytes, error, 4));
+    EXPECT_EQ(bytes, "1234");
+    EXPECT_EQ(error, "");
+
+    EXPECT_FALSE(qen::read_file(path("four.txt").c_str(), bytes, error, 3));
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(error, path("four.txt") + " is larger than 3 bytes");
+
+    ASSERT_TRUE(fs::exists("/dev/zero"));
+    EXPECT_FALSE(qen::read_file("/dev/zero", bytes, error, 100000));
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(error, "/dev/zero is larger than 100000 bytes");
+    EXPECT_EQ(qen::max_text_size, 2147483647u);
+}
+
+TEST_F(Files, WriteFileThenReadFileKeepsEveryByte) {
+    std::string error = "left over";
+    ASSERT_TRUE(qen::write_file(path("data.bin").c_str(), all_bytes, error));
+    EXPECT_EQ(error, "");
+    std::string bytes;
+    EXPECT_TRUE(qen::read_file(path("data.bin").c_str(), bytes, error));
+    EXPECT_EQ(bytes, all_bytes);
+    EXPECT_EQ(error, "");
+}
+
+// /dev/full takes the open and the buffered write and fails at the flush:
+// only a check of every step catches it.
+TEST_F(Files, WriteFileSaysWhyItFailed) {
+    fs::create_directory(path("folder"));
+    struct row {
+        std::string path;
+        std::string error;
+    };
+    const row rows[] = {
+        {"/dev/full", "write error on /dev/full: No space left on device"},
+        {path("no_such_folder/data.txt"),
+         "cannot open " + path("no_such_folder/data.txt") + " for writing: No such file or directory"},
+        {path("folder"), "cannot open " + path("folder") + " for writing: Is a directory"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::string error;
+        EXPECT_FALSE(qen::write_file(r.path.c_str(), "x", error));
+        EXPECT_EQ(error, r.error);
+        const std::string printed = qen::testing::capture_stdout([&] { qen::save_file(r.path.c_str(), "x"); });
+        EXPECT_EQ(printed, "");
+    }
 }
 
 TEST_F(Files, ReadAllReadsFromTheCurrentPositionAndLeavesTheStreamOpen) {

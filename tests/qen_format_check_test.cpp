@@ -1,8 +1,11 @@
 // The format check program's own paths: the comparison through the two
-// temporary files and the case where one of them could not be created. The
-// program's source is compiled in here without its main function.
+// temporary files and the cases where one of them could not be created,
+// written or read back. The program's source is compiled in here without its
+// main function.
 #define QEN_FORMAT_CHECK_WITHOUT_MAIN
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../programs/format_check/main.cpp"
@@ -11,6 +14,8 @@
 namespace {
 
 const std::string no_comparison_line = "temporary file could not be created: the tree prints cannot be compared\n";
+const std::string not_written_line = "temporary file could not be written: the tree prints cannot be compared\n";
+const std::string not_read_line = "temporary file could not be read: the tree prints cannot be compared\n";
 
 std::string check_output(const std::string& text, std::FILE* first_print, std::FILE* second_print) {
     return qen::testing::capture_stdout([&] { check_format(text, first_print, second_print); });
@@ -79,6 +84,50 @@ TEST(format_check, a_failed_first_parse_ends_the_output_and_makes_no_comparison)
     EXPECT_TRUE(output.ends_with("残りのテキスト終わり\n")) << output;
     EXPECT_EQ(output.find("構文木からブックを作成します"), std::string::npos);
     EXPECT_EQ(output.find(no_comparison_line), std::string::npos);
+}
+
+// A print file that fails: /dev/full takes the print and fails at the flush;
+// a file opened for writing only takes it and fails when read back. Either
+// way the prints are made as usual and standard error says why.
+TEST(format_check, a_print_file_that_fails_gives_the_reason_instead_of_a_verdict) {
+    const std::string text = qen::testing::source_file("data/qenfmt.def.txt");
+    std::string compared = check_with_files(text).output;
+    ASSERT_TRUE(compared.ends_with("OK\n"));
+    const std::string prints = compared.substr(0, compared.size() - 3);
+    const std::string write_only_path = (std::filesystem::temp_directory_path() / "qen_format_check_print").string();
+    struct row {
+        const char* case_name;
+        std::function<std::FILE*()> open_failing;
+        std::string last_line;
+        std::string complaint;
+    };
+    const row rows[] = {
+        {"full device", [] { return std::fopen("/dev/full", "w+b"); }, not_written_line,
+         "format_check: write error on a temporary file: No space left on device\n"},
+        {"write-only file", [&] { return std::fopen(write_only_path.c_str(), "wb"); }, not_read_line,
+         "format_check: read error on a temporary file: Bad file descriptor\n"},
+    };
+    for (const row& r : rows) {
+        for (bool failing_first : {true, false}) {
+            SCOPED_TRACE(std::string(r.case_name) + (failing_first ? " first" : " second"));
+            std::FILE* failing = r.open_failing();
+            std::FILE* working = std::tmpfile();
+            ASSERT_NE(failing, nullptr);
+            ASSERT_NE(working, nullptr);
+            std::string output;
+            ::testing::internal::CaptureStderr();
+            if (failing_first) {
+                output = check_output(text, failing, working);
+            } else {
+                output = check_output(text, working, failing);
+            }
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.complaint);
+            EXPECT_EQ(output, prints + r.last_line);
+            std::fclose(failing);
+            std::fclose(working);
+        }
+    }
+    std::filesystem::remove(write_only_path);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Tests of the random JSON generator. The process-wide device cannot be reset,
-// so the tests find its position in a replica MT19937 and check every
-// operation against a plain reference generator drawing from that replica.
+// Tests of the random JSON generator. Each test owns a fresh json_random and
+// a replica MT19937 with the same seed, and checks every operation against a
+// plain reference generator drawing from that replica.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -8,36 +8,14 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "qen/json.h"
 #include "test_support.h"
 
 namespace qen {
 namespace {
-
-// How far into the device's output sequence the replica looks for its
-// position: far more draws than all the tests of one run make together.
-constexpr long max_device_position = 1L << 26;
-
-// An MT19937 with the default seed standing at the same position as the
-// process-wide device. The seeds of three fresh engines locate it: three
-// 32-bit outputs in a row do not recur by chance within the search.
-std::mt19937 device_replica() {
-    const std::minstd_rand0 probes[] = {random_engine(), random_engine(), random_engine()};
-    std::mt19937 replica;
-    std::uint32_t last[3] = {0, 0, 0};
-    for (long position = 0; position < max_device_position; ++position) {
-        last[0] = last[1];
-        last[1] = last[2];
-        last[2] = static_cast<std::uint32_t>(replica());
-        if (position >= 2 && std::minstd_rand0(last[0]) == probes[0] && std::minstd_rand0(last[1]) == probes[1] &&
-            std::minstd_rand0(last[2]) == probes[2]) {
-            return replica;
-        }
-    }
-    ADD_FAILURE() << "the engines' seeds are not outputs of an MT19937 with seed 5489";
-    return replica;
-}
 
 // A compact description of a value: kind letter and payload, containers in brackets.
 std::string describe(const json_value& value) {
@@ -156,34 +134,82 @@ int height(const json_value& value) {
     return below + 1;
 }
 
-TEST(JsonRandom, EnginesAreSeededByOneDefaultMt19937) {
-    std::mt19937 replica = device_replica();
+// The first output of an MT19937 with seed 5489, which every run starts from.
+constexpr std::uint32_t first_default_output = 3499211612u;
+
+TEST(JsonRandom, EnginesAreSeededByTheCallersMt19937) {
+    json_random random;
+    std::mt19937 replica(json_random::default_seed);
+    EXPECT_EQ(random.engine(), std::minstd_rand0(first_default_output));
+    EXPECT_EQ(replica(), first_default_output);
     for (int i = 0; i < 5; ++i) {
         std::minstd_rand0 expected(replica());
-        std::minstd_rand0 engine = random_engine();
+        std::minstd_rand0 engine = random.engine();
         EXPECT_EQ(engine, expected);
         EXPECT_EQ(engine(), expected());
     }
+    json_random seeded(42);
+    std::mt19937 seeded_replica(42);
+    EXPECT_EQ(seeded.engine(), std::minstd_rand0(seeded_replica()));
 }
 
 TEST(JsonRandom, EveryOperationDrawsInTheDocumentedOrder) {
-    std::mt19937 replica = device_replica();
+    json_random random;
+    std::mt19937 replica(json_random::default_seed);
     reference_generator reference(replica);
-    EXPECT_EQ(random_string(), reference.string_text());
-    EXPECT_EQ(describe(random_boolean()), reference.boolean());
-    EXPECT_EQ(describe(random_integer()), reference.integer());
-    EXPECT_EQ(describe(random_real()), reference.real());
-    EXPECT_EQ(describe(random_string_value()), reference.string_value());
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(describe(random_value(2)), reference.value(2));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(describe(random_object(2)), reference.object(2));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(describe(random_array(1)), reference.array(1));
+    EXPECT_EQ(random_string(random), reference.string_text());
+    EXPECT_EQ(describe(random_boolean(random)), reference.boolean());
+    EXPECT_EQ(describe(random_integer(random)), reference.integer());
+    EXPECT_EQ(describe(random_real(random)), reference.real());
+    EXPECT_EQ(describe(random_string_value(random)), reference.string_value());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(describe(random_value(random, 2)), reference.value(2));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(describe(random_object(random, 2)), reference.object(2));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(describe(random_array(random, 1)), reference.array(1));
+}
+
+// The next `count` objects of depth 3 that the source makes, as descriptions.
+std::vector<std::string> documents_of(json_random& random, int count) {
+    std::vector<std::string> documents;
+    for (int i = 0; i < count; ++i) documents.push_back(describe(random_object(random, 3)));
+    return documents;
+}
+
+// Each json_random is the whole state of its sequence: using one does not
+// move another, in one thread or in two at once.
+TEST(JsonRandom, SourcesAreIndependentOfEachOther) {
+    json_random alone;
+    const std::vector<std::string> expected = documents_of(alone, 40);
+
+    json_random first;
+    json_random second;
+    std::vector<std::string> interleaved_first;
+    std::vector<std::string> interleaved_second;
+    for (int i = 0; i < 40; ++i) {
+        interleaved_first.push_back(describe(random_object(first, 3)));
+        interleaved_second.push_back(describe(random_object(second, 3)));
+    }
+    EXPECT_EQ(interleaved_first, expected);
+    EXPECT_EQ(interleaved_second, expected);
+
+    std::vector<std::string> threaded[2];
+    std::vector<std::thread> threads;
+    for (std::vector<std::string>& out : threaded) {
+        threads.emplace_back([&out] {
+            json_random own;
+            out = documents_of(own, 40);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(threaded[0], expected);
+    EXPECT_EQ(threaded[1], expected);
 }
 
 TEST(JsonRandom, ScalarsStayInTheirRanges) {
+    json_random random;
     bool seen[7] = {};
     bool empty_string_seen = false;
     for (int i = 0; i < 3000; ++i) {
-        json_value value = random_value(0);
+        json_value value = random_value(random, 0);
         seen[static_cast<int>(value.type())] = true;
         if (value.type() == json_type::real) {
             EXPECT_TRUE(std::isfinite(value.real()));
@@ -202,11 +228,12 @@ TEST(JsonRandom, ScalarsStayInTheirRanges) {
 }
 
 TEST(JsonRandom, ContainersHoldZeroToEightEntries) {
+    json_random random;
     bool empty_seen = false;
     bool full_seen = false;
     for (int i = 0; i < 400; ++i) {
-        json_value object = random_object(0);
-        json_value array = random_array(0);
+        json_value object = random_object(random, 0);
+        json_value array = random_array(random, 0);
         for (std::size_t size : {object.object().size(), array.array().size()}) {
             EXPECT_LE(size, 8u);
             empty_seen = empty_seen || size == 0;
@@ -218,10 +245,11 @@ TEST(JsonRandom, ContainersHoldZeroToEightEntries) {
 }
 
 TEST(JsonRandom, ContainersNestNoDeeperThanTheDepth) {
+    json_random random;
     for (int depth = 0; depth <= 3; ++depth) {
         int deepest = 0;
         for (int i = 0; i < 60; ++i) {
-            json_value document = random_object(depth);
+            json_value document = random_object(random, depth);
             EXPECT_LE(height(document), depth + 1);
             deepest = std::max(deepest, height(document));
         }
@@ -230,10 +258,11 @@ TEST(JsonRandom, ContainersNestNoDeeperThanTheDepth) {
 }
 
 TEST(JsonRandom, NegativeDepthOpensNoContainer) {
+    json_random random;
     for (int i = 0; i < 200; ++i) {
-        EXPECT_EQ(height(random_value(-1)), 0);
-        EXPECT_EQ(height(random_object(-7)), 1);
-        EXPECT_EQ(height(random_array(INT32_MIN)), 1);
+        EXPECT_EQ(height(random_value(random, -1)), 0);
+        EXPECT_EQ(height(random_object(random, -7)), 1);
+        EXPECT_EQ(height(random_array(random, INT32_MIN)), 1);
     }
 }
 

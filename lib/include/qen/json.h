@@ -72,17 +72,33 @@ private:
 // Strings and keys are written with JSON escapes where a byte needs one.
 void write_json(const json_value& value, bool open_bracket, int indent, std::FILE* stream);
 
-// The generator. All randomness comes from one process-wide MT19937 seeded
-// with 5489; every operation but random_string_value draws from a fresh
-// minimal-standard engine seeded by the next output of that device.
-std::minstd_rand0 random_engine();
-std::string random_string();         // 0 to 8 letters 'A'..'Z'
-json_value random_value(int depth);  // any kind; containers only while depth > 0
-json_value random_boolean();
-json_value random_integer();
-json_value random_real();
-json_value random_string_value();
-json_value random_object(int depth);  // 0 to 8 members, value made before key
-json_value random_array(int depth);   // 0 to 8 elements
+// The generator's source of randomness: an MT19937 that starts from a fixed
+// seed (5489, its standard default), so the same calls on a fresh json_random
+// make the same documents in every run. Every operation but
+// random_string_value draws from a fresh minimal-standard engine seeded by the
+// next output of this device.
+//
+// The caller owns the json_random and passes it to every operation, which
+// advances it; the library keeps no random state of its own. A json_random is
+// not synchronized: two threads must not use one at the same time without a
+// lock of their own. Threads that each hold their own json_random need none.
+class json_random {
+public:
+    static constexpr std::uint32_t default_seed = 5489;
+    explicit json_random(std::uint32_t seed = default_seed) : device_(seed) {}
+    std::minstd_rand0 engine() { return std::minstd_rand0(device_()); }  // seeded by the next device output
+
+private:
+    std::mt19937 device_;
+};
+
+std::string random_string(json_random& random);           // 0 to 8 letters 'A'..'Z'
+json_value random_value(json_random& random, int depth);  // any kind; containers only while depth > 0
+json_value random_boolean(json_random& random);
+json_value random_integer(json_random& random);
+json_value random_real(json_random& random);
+json_value random_string_value(json_random& random);
+json_value random_object(json_random& random, int depth);  // 0 to 8 members, value made before key
+json_value random_array(json_random& random, int depth);   // 0 to 8 elements
 
 }  // namespace qen

@@ -37,16 +37,22 @@ private:
 // entered, every 64 bytes of white space skipped or of a string compared,
 // and every report, count one step each. A parse may take
 // max(min_work_budget, work_per_text_byte x text length) steps. The shipped
-// grammars take a few steps per byte (measured: XXX), so the allowance leaves a wide margin
-// for grammars that legitimately try more, and the floor (about a tenth of a
-// second of work) lets short texts through grammars of any ordinary size.
+// grammars take a few steps per byte (measured: the JSON grammar 1.4 per
+// byte of generated documents and at most 61 on the tiniest conformance
+// cases; the definition text format at most 6.9 per byte of any shipped
+// definition text), so the allowance leaves a wide margin for grammars that
+// legitimately try more, and the floor (about a tenth of a second of work)
+// lets short texts through grammars of any ordinary size.
 inline constexpr std::uint64_t work_per_text_byte = 1000;
 inline constexpr std::uint64_t min_work_budget = std::uint64_t{1} << 20;
 
 // The nodes one parse may hold at once, made and not yet destroyed:
 // max(min_node_budget, nodes_per_text_byte x text length). The shipped
-// grammars hold at most about one node per byte (measured: XXX), so the bound only stops grammars that build nodes
-// without reading text, such as a long run of empty string literals.
+// grammars hold a few nodes per byte at most (measured: the JSON grammar
+// 0.35 per byte of generated documents and 3.0 on a one-line array of
+// one-digit numbers; the definition text format 1.6), so the bound only
+// stops grammars that build nodes without reading text, such as long runs
+// of empty string literals.
 inline constexpr std::uint64_t nodes_per_text_byte = 64;
 inline constexpr std::uint64_t min_node_budget = std::uint64_t{1} << 20;
 

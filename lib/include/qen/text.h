@@ -41,11 +41,29 @@ private:
     std::string* output_string_;
 };
 
-std::string load_file(const char* path);                     // the whole file, or "" when it can't be opened
-void save_file(const char* path, const std::string& bytes);  // writes every byte; silent on failure
-std::string read_all(std::FILE* stream);                     // from the current position to end or error
-bool same_contents(std::FILE* first, std::FILE* second);     // the rest of both streams is byte-equal
-void skip_spaces(const char*& cursor);                       // moves over C-locale isspace bytes
+// The largest text the library reads from a file: the most a signed 32-bit
+// length can count, and already more than a parse can hold, since a tree
+// takes about 15 bytes of memory per byte of text. A longer file is refused:
+// a regular file by its size, any other source (a device, a pipe) once one
+// byte past the limit has come in.
+inline constexpr std::size_t max_text_size = 2147483647;  // 2^31 - 1
+
+// Reads the whole file into `bytes` and answers true. On failure answers false
+// with `bytes` empty and `error` one line saying why: "cannot open PATH:
+// REASON", "PATH is larger than LIMIT bytes", "out of memory reading PATH" or
+// "read error on PATH: REASON". Keeps at most `limit` bytes; never throws.
+bool read_file(const char* path, std::string& bytes, std::string& error, std::size_t limit = max_text_size) noexcept;
+// Creates or empties the file and writes every byte; answers true once the
+// bytes reached the system (write, flush and close all succeeded). On failure
+// answers false with `error` saying why: "cannot open PATH for writing:
+// REASON" or "write error on PATH: REASON". Never throws.
+bool write_file(const char* path, const std::string& bytes, std::string& error) noexcept;
+
+std::string load_file(const char* path) noexcept;                     // as read_file, but "" on any failure
+void save_file(const char* path, const std::string& bytes) noexcept;  // as write_file, silent on failure
+std::string read_all(std::FILE* stream);                              // from the current position to end or error
+bool same_contents(std::FILE* first, std::FILE* second);              // the rest of both streams is byte-equal
+void skip_spaces(const char*& cursor);                                // moves over C-locale isspace bytes
 
 // Built-in character names ("ASCII_" + name) and classes ("CTYPE_" + word).
 const char* name_of_code(std::int32_t code);  // table name, or "unknown code"

@@ -1,0 +1,136 @@
+// Out of memory during a parse: every allocation of a small parse is made to
+// fail in turn, and each time the parse must fail with the out-of-memory
+// report and leave nothing allocated. A test binary of its own, because it
+// replaces the global allocation functions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "qen/book.h"
+
+namespace {
+
+// The allocation counter: while armed, the allocation numbered `fail_at`
+// (from 0) throws; every allocation and release is counted meanwhile.
+thread_local bool armed = false;
+thread_local long countdown = 0;
+thread_local long live_blocks = 0;
+
+void* allocate(std::size_t size, std::size_t alignment) {
+    if (armed && countdown-- == 0) throw std::bad_alloc();
+    void* block = alignment > alignof(std::max_align_t)
+                      ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                      : std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    if (armed) ++live_blocks;
+    return block;
+}
+
+void release(void* block) noexcept {
+    if (block == nullptr) return;
+    if (armed) --live_blocks;
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size, 0);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* block) noexcept {
+    release(block);
+}
+void operator delete[](void* block) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    release(block);
+}
+
+namespace qen {
+namespace {
+
+// Counts what the parse allocates and gives back, its result and reports
+// destroyed before the count is read; the report list's room is made before
+// the counting starts.
+struct counted_parse {
+    long allocations_left = 0;
+    bool failed_allocation = false;
+};
+
+counted_parse parse_failing_at(const book& grammar, const std::string& text, long fail_at) {
+    counted_parse run;
+    auto sink = std::make_unique<report_list>();
+    sink->reports.reserve(64);
+    parse_options options;
+    options.sink = sink.get();
+    live_blocks = 0;
+    countdown = fail_at;
+    armed = true;
+    {
+        const parse_result result = grammar.parse(text, options);
+        run.failed_allocation = countdown < 0;
+        sink->reports.clear();
+    }
+    sink.reset();
+    armed = false;
+    run.allocations_left = live_blocks + 2;  // the list and its room, made before and freed while counting
+    return run;
+}
+
+TEST(allocation_failure, every_allocation_of_a_parse_may_fail_without_a_crash_or_a_leak) {
+    book grammar;
+    grammar.make(
+        "doc = '{', ?members, '}'; members = member, *more; more = ',', member;"
+        "member = key, ':', value; solid key = '\"', *CTYPE_alpha, '\"';"
+        "value = CTYPE_digit | doc | missing;");
+    const std::string text = "{\"a\": 1, \"b\": {\"c\": 2}, \"d\": x}";
+    // A first parse makes the thread's node block, which then stays with it.
+    parse_failing_at(grammar, text, -1);
+
+    long fail_at = 0;
+    for (;; ++fail_at) {
+        const counted_parse run = parse_failing_at(grammar, text, fail_at);
+        EXPECT_EQ(run.allocations_left, 0) << "allocation " << fail_at;
+        if (!run.failed_allocation) break;
+    }
+    EXPECT_GT(fail_at, 5) << "the parse should allocate several times";
+}
+
+TEST(allocation_failure, the_failure_is_reported_as_data_and_to_the_sink) {
+    book grammar;
+    grammar.make("s = '(', *item, ')'; item = CTYPE_alpha | s;");
+    report_list sink;
+    sink.reports.reserve(16);
+    parse_options options;
+    options.sink = &sink;
+    countdown = 3;
+    armed = true;
+    const parse_result result = grammar.parse("(ab(cd)e)", options);
+    armed = false;
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error.failure, parse_failure::out_of_memory);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(printed_form(sink.reports[0]), "[report in qen_book] 173 parse\nmemory ran out; the parse gives up.\n");
+}
+
+}  // namespace
+}  // namespace qen
