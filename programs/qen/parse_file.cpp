@@ -1,0 +1,99 @@
+// Parsing one file for `qen parse`. Every parse gets a report list of its
+// own, so reports reach the user only as the command's diagnostics and
+// parses on other threads never share a sink.
+#include "parse_file.h"
+
+#include "input_files.h"
+#include "report_messages.h"
+#include "tree_json.h"
+
+namespace qen_command {
+
+namespace {
+
+// The message without the "LINE:COLUMN: " the library puts in front, since
+// the diagnostic tells the place itself.
+std::string without_place(const qen::parse_error& error) {
+    const std::string place = std::to_string(error.where.line) + ":" + std::to_string(error.where.column) + ": ";
+    return error.message.rfind(place, 0) == 0 ? error.message.substr(place.size()) : error.message;
+}
+
+bool has_place(qen::parse_failure failure) {
+    return failure != qen::parse_failure::out_of_memory && failure != qen::parse_failure::text_too_large;
+}
+
+std::string tree_output(const parse_settings& settings, const std::string& name, const qen::node* tree) {
+    std::string out;
+    if (settings.tree == tree_format::json) {
+        out = "{\"file\":";
+        append_json_string(out, name);
+        out += ",\"tree\":";
+        if (tree != nullptr) {
+            append_tree_json(out, *tree);
+        } else {
+            out += "null";
+        }
+        out += "}\n";
+    } else if (settings.tree == tree_format::text && tree != nullptr) {
+        qen::printer print(0, nullptr, &out);
+        tree->print_tree(print);
+        // A tree printed on one line (an empty text's root) gets its line end.
+        if (out.empty() || out.back() != '\n') out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+qen::parse_options options_for(const parse_settings& settings, qen::report_sink& sink) {
+    qen::parse_options options;
+    options.sink = &sink;
+    options.strict = settings.strict;
+    options.single = settings.single;
+    options.white_space = settings.white_space;
+    options.work_per_byte = settings.budget;
+    options.max_depth = settings.max_depth;
+    return options;
+}
+
+std::vector<diagnostic> failure_diagnostics(const qen::parse_error& error, const parse_settings& settings) {
+    std::vector<diagnostic> lines;
+    const std::size_t offset = has_place(error.failure) ? error.where.offset : diagnostic::no_place;
+    lines.push_back({severity::error, offset, without_place(error)});
+    if (error.failure == qen::parse_failure::work_budget)
+        lines.push_back({severity::note, diagnostic::no_place,
+                         "the budget allows --budget=" + std::to_string(settings.budget) +
+                             " steps per byte of text, and at least " + std::to_string(qen::min_work_budget) +
+                             " steps in all"});
+    return lines;
+}
+
+file_outcome parse_file(const qen::book& grammar, const parse_settings& settings, const std::string& path,
+                        const std::string& standard_input) {
+    file_outcome outcome;
+    const std::string name = display_name(path);
+    std::string text;
+    std::string reason;
+    if (path == "-") {
+        text = standard_input;
+    } else if (!read_input(path, text, reason)) {
+        outcome.diagnostics = "qen: error: cannot read " + name + ": " + reason + "\n";
+        outcome.status = 2;
+        outcome.output = tree_output(settings, name, nullptr);
+        return outcome;
+    }
+
+    qen::report_list reports;
+    const qen::parse_result parsed = grammar.parse(text, options_for(settings, reports));
+    std::vector<diagnostic> lines = parse_warnings(reports.reports);
+    if (!parsed.ok()) {
+        const std::vector<diagnostic> failure = failure_diagnostics(parsed.error, settings);
+        lines.insert(lines.end(), failure.begin(), failure.end());
+    }
+    outcome.diagnostics = render_all(name, text, lines);
+    outcome.status = parsed.ok() ? 0 : 1;
+    outcome.output = tree_output(settings, name, parsed.tree.get());
+    return outcome;
+}
+
+}  // namespace qen_command

@@ -1,0 +1,23 @@
+// The source line under a diagnostic: the line that holds a byte offset,
+// made safe to print on a terminal, and a caret under the offset's column.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qen_command {
+
+// Widest excerpt shown, in terminal columns; a longer line is cut around the
+// caret and each cut marked with "...".
+inline constexpr std::size_t excerpt_width = 80;
+
+// Two lines, each ending in a line end: the line of `text` that holds
+// `offset` (an offset at or past the end points just after the last byte)
+// and a caret under it. Tabs become spaces up to the next multiple of 8
+// columns; control bytes and bytes of no valid UTF-8 sequence show as <XX>,
+// and invisible or direction-changing characters as <U+XXXX>, so that what is
+// shown is what the text holds.
+std::string source_excerpt(std::string_view text, std::size_t offset);
+
+}  // namespace qen_command

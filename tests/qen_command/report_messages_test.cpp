@@ -1,0 +1,80 @@
+// The library's reports as the command shows them: reading faults as
+// errors in English, the matcher's reports as warnings, merged when they
+// repeat, and the reports that only repeat a failure left out.
+#include "report_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qen/book.h"
+
+namespace qen_command {
+namespace {
+
+std::vector<diagnostic> warnings_of(const std::string& grammar_text, const std::string& text) {
+    qen::book grammar;
+    qen::report_list reading;
+    grammar.make(grammar_text, reading);
+    qen::report_list reports;
+    qen::parse_options options;
+    options.sink = &reports;
+    grammar.parse(text, options);
+    return parse_warnings(reports.reports);
+}
+
+TEST(parse_warnings, shows_a_repeated_report_once_at_its_first_place_with_its_count) {
+    const std::vector<diagnostic> warnings = warnings_of("x = y | 'a';", "a a a");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].level, severity::warning);
+    EXPECT_EQ(warnings[0].offset, 0u);
+    EXPECT_EQ(warnings[0].message,
+              "'y' names no character class, named character or sub definition, so it never matches (reported 3 "
+              "times)");
+}
+
+TEST(parse_warnings, leaves_out_the_reports_that_repeat_the_failure) {
+    // The mismatch report, the loop report, the budget's and a second piece's
+    // reports all say what the parse error says.
+    EXPECT_TRUE(warnings_of("x = 'a';", "b").empty());
+    EXPECT_TRUE(warnings_of("x = ?'a';", "ab").empty());
+    EXPECT_TRUE(warnings_of("x = 'a';", "").empty());
+}
+
+TEST(parse_warnings, names_left_recursion_and_nesting_in_english) {
+    const std::vector<diagnostic> recursion = warnings_of("x = s;\ns = a | 'd';\na = s, '+';", "d");
+    ASSERT_EQ(recursion.size(), 1u);
+    EXPECT_EQ(recursion[0].message,
+              "left recursion: 's' is entered again before it consumed any text; that attempt fails");
+}
+
+TEST(grammar_faults, puts_each_reading_fault_at_its_place_in_english) {
+    const std::string text = "x = 'a' | 'b', 'c';\ny = \"open";
+    qen::book grammar;
+    qen::report_list reports;
+    grammar.make(text, reports);
+    const std::vector<diagnostic> faults = grammar_faults(reports.reports, text);
+    ASSERT_EQ(faults.size(), 3u);
+    EXPECT_EQ(faults[0].offset, 13u);
+    EXPECT_EQ(faults[0].message,
+              "separator ',' differs from the definition's first one, '|'; put the choice in a sub definition of its "
+              "own");
+    EXPECT_EQ(faults[1].message, "the grammar ends inside a string literal");
+    EXPECT_EQ(faults[2].message, "the grammar ends where ',', ':', '|' or ';' is due");
+    EXPECT_EQ(faults[2].offset, text.size());
+    for (const diagnostic& fault : faults) EXPECT_EQ(fault.level, severity::error);
+}
+
+TEST(grammar_faults, shows_bytes_that_are_no_printable_ascii_by_their_number) {
+    const std::string text = "x = 'a'\x01;";
+    qen::book grammar;
+    qen::report_list reports;
+    grammar.make(text, reports);
+    const std::vector<diagnostic> faults = grammar_faults(reports.reports, text);
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].message, "byte 0x01 cannot stand between entries: expected ',', ':', '|' or ';'");
+}
+
+}  // namespace
+}  // namespace qen_command

@@ -1,0 +1,56 @@
+# qen parse --strict --single with JSON's white space accepts every y_ case
+# of a JSON conformance suite and rejects every n_ case, each with an error
+# of its own; without a folder the test reports itself skipped. Needs QEN,
+# GRAMMAR and SUITE (may be empty).
+if(SUITE STREQUAL "")
+  message("SKIPPED: QEN_JSON_TEST_SUITE names no folder of conformance cases")
+  return()
+endif()
+
+file(GLOB accept_cases ${SUITE}/y_*.json)
+file(GLOB reject_cases ${SUITE}/n_*.json)
+if(NOT accept_cases OR NOT reject_cases)
+  message(FATAL_ERROR "no y_*.json or n_*.json cases in ${SUITE}")
+endif()
+
+set(parse ${QEN} parse --strict --single "--space=\\x20\\t\\n\\r" ${GRAMMAR})
+
+execute_process(COMMAND ${parse} ${accept_cases} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(SEND_ERROR "valid JSON not accepted (status ${status}):\n${errors}")
+endif()
+
+execute_process(COMMAND ${parse} ${reject_cases} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 1)
+  message(SEND_ERROR "the n_ cases gave status ${status}, not 1")
+endif()
+# Each rejected case has its error line, "CASE:LINE:COLUMN: error: ...",
+# after any warnings about it.
+set(accepted "")
+foreach(case IN LISTS reject_cases)
+  string(LENGTH "${case}:" length)
+  set(rest "${errors}")
+  set(rejected FALSE)
+  while(NOT rejected)
+    string(FIND "${rest}" "${case}:" at)
+    if(at EQUAL -1)
+      break()
+    endif()
+    math(EXPR after "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${after} -1 rest)
+    if(rest MATCHES "^([0-9]+:[0-9]+: )?error: ")
+      set(rejected TRUE)
+    endif()
+  endwhile()
+  if(NOT rejected)
+    get_filename_component(name ${case} NAME)
+    list(APPEND accepted ${name})
+  endif()
+endforeach()
+if(accepted)
+  string(REPLACE ";" "\n  " accepted "${accepted}")
+  message(SEND_ERROR "invalid JSON not rejected:\n  ${accepted}")
+endif()
+list(LENGTH accept_cases accept_count)
+list(LENGTH reject_cases reject_count)
+message("y_ cases accepted: ${accept_count}, n_ cases rejected: ${reject_count}")
