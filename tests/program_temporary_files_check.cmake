@@ -22,8 +22,12 @@ endfunction()
 
 # Runs the program with /tmp prepared by `setup` (shell commands); sets
 # status, printed and complaint in the caller.
+# The program is named by its path from the working folder: the clone may
+# itself lie under /tmp, which the tmpfs hides, while the working folder the
+# shell already stands in stays reachable.
 function(run_with_tmp setup program)
-  execute_process(COMMAND unshare -m sh -c "mount -t tmpfs -o ${setup} && exec \"$0\"" ${program}
+  file(RELATIVE_PATH program_from_work ${WORK_DIR} ${program})
+  execute_process(COMMAND unshare -m sh -c "mount -t tmpfs -o ${setup} && exec \"$0\"" ${program_from_work}
                   WORKING_DIRECTORY ${WORK_DIR}
                   RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
   if(NOT status EQUAL 0)
