@@ -99,8 +99,6 @@ bool match_string(match_state& state, const element& item) {
     return true;
 }
 
-bool attempt_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts);
-
 // A report that prints the rest of the text costs a step per bytes_per_step
 // bytes it prints, so that a grammar that tries a missing name at every
 // attempt keeps its whole work within the budget.
@@ -126,7 +124,7 @@ bool match_target(const book& grammar, match_state& state, const element& item, 
         case identifier_target::kind::named_character:
             return match_code(state, target.value, item.text()) || fail_at(state, item);
         case identifier_target::kind::subdefinition:
-            return attempt_subdefinition(grammar, state, *target.sub, target.has_starts ? &target.starts : nullptr);
+            return match_subdefinition(grammar, state, *target.sub, target.has_starts ? &target.starts : nullptr);
         case identifier_target::kind::nothing:
             break;
     }
@@ -202,44 +200,6 @@ bool may_enter(const match_state& state, const definition& sub, int depth) {
 bool cannot_start(const match_state& state, const char* first_step, const byte_set& starts) {
     if (state.at_end()) return false;
     return *first_step == 0 || !starts.has(static_cast<unsigned char>(*first_step));
-}
-
-// sub definition: matched on a private cursor into a new node, which joins
-// the target only when the whole sub definition matched. Not tried on the
-// zero byte unless strict. Leaves the cursor unmoved and nothing built on
-// failure. With the set of literal_starts, a first step that must fail is
-// not tried.
-bool attempt_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts) {
-    if (*state.cursor == 0 && !state.strict) return false;
-    if (!take_work(state)) return false;
-    const int depth = state.active == nullptr ? 1 : state.active->depth + 1;
-    if (!may_enter(state, sub, depth)) return false;
-
-    const char* first_step = state.cursor;
-    if (!sub.is_solid()) skip_white_space(state, first_step);
-    parse_context* context = state.context;
-    if (starts != nullptr && cannot_start(state, first_step, *starts)) {
-        if (context != nullptr) context->note_failure(first_step, {nullptr, &sub});
-        return false;
-    }
-    if (context != nullptr && state.target != nullptr && !context->may_make_node()) return false;
-
-    const expectation_mark entry = context != nullptr ? context->mark() : expectation_mark{};
-    const active_definition frame{&sub, state.cursor, state.active, depth};
-    const char* private_cursor = state.cursor;
-    std::unique_ptr<node> matched(node_builder::make_definition(sub.name().c_str(), state.offset(state.cursor)));
-    match_state inner{private_cursor, state.end, matched.get(), &frame, context, state.text, state.space, state.strict};
-    if (!match_definition(grammar, inner, sub) || (context != nullptr && context->has_given_up())) {
-        if (context != nullptr) context->note_definition_failure(entry, first_step, sub);
-        return false;
-    }
-
-    state.sub_begin = inner.first_matched != nullptr ? inner.first_matched : state.cursor;
-    state.sub_end = inner.first_matched != nullptr ? inner.last_matched_end : state.cursor;
-    node_builder::set_span(*matched, state.offset(state.sub_begin), state.offset(state.sub_end));
-    state.cursor = private_cursor;
-    if (state.target != nullptr) state.target->add_child(matched.release());
-    return true;
 }
 
 // The bytes a literal element can begin a match with; false for any other element.
@@ -362,9 +322,42 @@ bool match_code(match_state& state, std::int32_t code, const char* name) {
     return true;
 }
 
-// sub definition: as attempt_subdefinition, with every first step tried.
-bool match_subdefinition(const book& grammar, match_state& state, const definition& sub) {
-    return attempt_subdefinition(grammar, state, sub, nullptr);
+// sub definition: matched on a private cursor into a new node, which joins
+// the target only when the whole sub definition matched. Not tried on the
+// zero byte unless strict. Leaves the cursor unmoved and nothing built on
+// failure. With the set of literal_starts, a first step that must fail is
+// not tried.
+bool match_subdefinition(const book& grammar, match_state& state, const definition& sub, const byte_set* starts) {
+    if (*state.cursor == 0 && !state.strict) return false;
+    if (!take_work(state)) return false;
+    const int depth = state.active == nullptr ? 1 : state.active->depth + 1;
+    if (!may_enter(state, sub, depth)) return false;
+
+    const char* first_step = state.cursor;
+    if (!sub.is_solid()) skip_white_space(state, first_step);
+    parse_context* context = state.context;
+    if (starts != nullptr && cannot_start(state, first_step, *starts)) {
+        if (context != nullptr) context->note_failure(first_step, {nullptr, &sub});
+        return false;
+    }
+    if (context != nullptr && state.target != nullptr && !context->may_make_node()) return false;
+
+    const expectation_mark entry = context != nullptr ? context->mark() : expectation_mark{};
+    const active_definition frame{&sub, state.cursor, state.active, depth};
+    const char* private_cursor = state.cursor;
+    std::unique_ptr<node> matched(node_builder::make_definition(sub.name().c_str(), state.offset(state.cursor)));
+    match_state inner{private_cursor, state.end, matched.get(), &frame, context, state.text, state.space, state.strict};
+    if (!match_definition(grammar, inner, sub) || (context != nullptr && context->has_given_up())) {
+        if (context != nullptr) context->note_definition_failure(entry, first_step, sub);
+        return false;
+    }
+
+    state.sub_begin = inner.first_matched != nullptr ? inner.first_matched : state.cursor;
+    state.sub_end = inner.first_matched != nullptr ? inner.last_matched_end : state.cursor;
+    node_builder::set_span(*matched, state.offset(state.sub_begin), state.offset(state.sub_end));
+    state.cursor = private_cursor;
+    if (state.target != nullptr) state.target->add_child(matched.release());
+    return true;
 }
 
 // ---------------------------------------------------------------------------

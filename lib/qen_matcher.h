@@ -54,7 +54,9 @@ bool match_alternatives(const book& grammar, match_state& state, const definitio
 bool match_sequence(const book& grammar, match_state& state, const definition& rule);
 bool match_element(const book& grammar, match_state& state, const element& item, bool solid);
 bool compare1(const book& grammar, match_state& state, const element& item);
-bool match_subdefinition(const book& grammar, match_state& state, const definition& sub);
+// With the set of literal_starts, a first step that must fail is not tried.
+bool match_subdefinition(const book& grammar, match_state& state, const definition& sub,
+                         const byte_set* starts = nullptr);
 bool match_class(match_state& state, int class_number, const char* name);  // one byte of a class
 bool match_code(match_state& state, std::int32_t code, const char* name);  // one named character
 
