@@ -1,0 +1,448 @@
+// The matching machine. Each sub definition being matched is a frame on a
+// heap vector; the loop in `run` moves between a handful of states (pick the
+// next element, try it, it matched, it failed, the definition ended) that
+// stand for the returns of the recursive operations in qen_book_compare.cpp.
+// Every step those operations take here is taken in the same order: the
+// work counted, the fast path of literal_starts, the checks before a sub
+// definition is entered and the notes of the furthest failure.
+#include "qen_machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qen_character_table.h"
+#include "qen_node_builder.h"
+#include "qen_report.h"
+
+namespace qen::detail {
+
+// ---------------------------------------------------------------------------
+// The tally
+// ---------------------------------------------------------------------------
+
+machine_tally::machine_tally(const machine_program& program, const std::string& text, const parse_options& options)
+    : program_(program),
+      text_(text.c_str()),
+      work_budget_(work_budget_for(options, text.size())),
+      node_budget_(node_budget_for(options, text.size())),
+      stamps_(program.expectation_count(), 0) {}
+
+// The first step beyond a budget is reported; the parse gives up there.
+bool machine_tally::refuse_work() {
+    if (!has_given_up()) {
+        report_work_refused(work_budget_, furthest_);
+        give_up(parse_failure::work_budget);
+    }
+    return false;
+}
+
+bool machine_tally::refuse_node() {
+    if (!has_given_up()) {
+        report_node_refused(node_budget_, furthest_);
+        give_up(parse_failure::node_budget);
+    }
+    return false;
+}
+
+void machine_tally::give_up(parse_failure why) {
+    failure_ = why;
+    failure_place_ = furthest_ != nullptr ? furthest_ : text_;
+}
+
+void machine_tally::add_expected(std::uint32_t what) {
+    if (expected_.size() >= max_expectations || stamps_[what] == stamp_) return;
+    stamps_[what] = stamp_;
+    expected_.push_back(what);
+}
+
+void machine_tally::clear_expected() {
+    expected_.clear();
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+}
+
+void machine_tally::cut_expected(std::size_t count) {
+    for (std::size_t i = count; i < expected_.size(); ++i) stamps_[expected_[i]] = 0;
+    expected_.resize(count);
+}
+
+// As parse_context::note_definition_failure: a definition that failed
+// without getting past `at` stands for all it tried there.
+void machine_tally::note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item) {
+    if (furthest_ > at) return;
+    if (furthest_ == at) {
+        if (entry.furthest == at) {
+            cut_expected(std::min(entry.count, expected_.size()));
+        } else {
+            clear_expected();
+        }
+    }
+    note_failure(at, rule_item);
+}
+
+std::vector<expectation> machine_tally::expected() const {
+    std::vector<expectation> items;
+    const std::size_t element_count = program_.elements.size();
+    for (std::uint32_t what : expected_) {
+        if (what < element_count) {
+            items.push_back({program_.elements[what].source, nullptr});
+        } else if (what - element_count < program_.rules.size()) {
+            items.push_back({nullptr, program_.rules[what - element_count].source});
+        } else {
+            items.push_back({});
+        }
+    }
+    return items;
+}
+
+// ---------------------------------------------------------------------------
+// The machine
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t character_leaf = 1;  // the name numbers of compile_program
+constexpr std::uint32_t string_leaf = 2;
+
+// Where the loop of `run` goes next.
+enum class state { select, attempt, matched, failed, done, succeeded, rule_failed };
+
+// string literal: its bytes at the cursor. Equal to the strncmp of the
+// reference, since the literal holds no zero byte: a text too short for it
+// would differ at its terminating zero.
+bool string_at(const char* cursor, const char* end, const machine_element& step) {
+    const auto length = static_cast<std::size_t>(step.value);
+    return static_cast<std::size_t>(end - cursor) >= length && std::memcmp(cursor, step.text, length) == 0;
+}
+
+}  // namespace
+
+// A definition being matched: the piece (frames_[0]) or a sub definition.
+struct machine_parse::frame {
+    const machine_rule* rule = nullptr;
+    const machine_element* at = nullptr;   // the element being tried
+    const machine_element* end = nullptr;  // past the rule's last element
+    const char* element_begin = nullptr;   // the cursor before the element's white space
+    const char* element_start = nullptr;   // where the element itself was tried
+    const char* first_matched = nullptr;
+    const char* last_matched_end = nullptr;
+    bool repeating = false;                 // the element matched once and is being repeated
+    const char* repeat_before = nullptr;    // the cursor before this repetition
+    const char* repeat_last_end = nullptr;  // last_matched_end before it
+    packed_mark repeat_mark;                // the records before it
+    std::uint32_t rule_number = 0;          // sub definitions only from here on
+    const char* first_step = nullptr;       // after the white space its elements skip
+    const char* outer_active = nullptr;     // the rule's active_at_ before this frame
+    expectation_mark entry{nullptr, 0};     // the expected list at entry
+    packed_mark start;                      // the records before its own
+};
+
+machine_parse::machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
+                             const parse_options& options)
+    : hold_(std::move(program)),
+      program_(*hold_),
+      text_(text.c_str()),
+      end_(text.c_str() + text.size()),
+      strict_(options.strict),
+      max_depth_(options.max_depth),
+      tally_(program_, text, options),
+      tree_(new packed_tree(program_.names)),
+      active_at_(program_.rules.size(), nullptr) {
+    tree_->acquire();
+    fill_space_table(options, space_);
+    frames_.reserve(64);
+    tree_->open_definition(0, 0);  // the root
+}
+
+machine_parse::~machine_parse() {
+    tree_->release();
+}
+
+bool machine_parse::add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length) {
+    if (!may_make_node()) return false;
+    tree_->add_leaf(name, byte, offset(at), length);
+    return true;
+}
+
+// A report that prints the rest of the text costs a step per
+// bytes_per_work_step bytes it prints.
+void machine_parse::report_not_found(const char* name, const char* cursor) {
+    if (!tally_.take_work(1 + std::strlen(cursor) / bytes_per_work_step)) return;
+    report(definition_not_found, format("definition [%s] is not found.\n%s.\n", name, cursor), cursor);
+}
+
+void machine_parse::fail_with_report(const report_site& site, const char* cursor) {
+    if (tally_.take_work(1)) report(site, {}, cursor);
+}
+
+// The fast path of literal_starts: the first step must fail at this byte.
+// At the end of the text a sequence succeeds without trying an element.
+bool machine_parse::cannot_start(const char* cursor, const char* first_step, const byte_set& starts) const {
+    if (*cursor == 0 && (!strict_ || cursor >= end_)) return false;
+    return *first_step == 0 || !starts.has(static_cast<unsigned char>(*first_step));
+}
+
+// attempt_subdefinition up to the match of its definition: the checks, and
+// a new frame with the definition's record opened. False when the attempt
+// failed before that.
+bool machine_parse::enter(const machine_element& step, const char*& cursor) {
+    if (*cursor == 0 && !strict_) return false;
+    if (!tally_.take_work(1)) return false;
+    const auto number = static_cast<std::uint32_t>(step.value);
+    const machine_rule& sub = program_.rules[number];
+    // Frames hold non-decreasing positions from the outside in, so the rule
+    // was entered at the cursor exactly when its innermost frame was.
+    if (active_at_[number] == cursor) {
+        report(left_recursion,
+               format("definition [%s] is entered again before it consumed any text.\n", sub.source->name().c_str()),
+               cursor);
+        return false;
+    }
+    if (static_cast<int>(frames_.size()) > max_depth_) {
+        report(nesting_too_deep,
+               format("definition [%s] nests deeper than %d levels.\n", sub.source->name().c_str(), max_depth_),
+               cursor);
+        return false;
+    }
+    const char* first_step = cursor;
+    if (!sub.solid) skip(first_step);
+    if (sub.has_starts && cannot_start(cursor, first_step, sub.starts)) {
+        tally_.note_failure(first_step, rule_item(number));
+        return false;
+    }
+    if (!may_make_node()) return false;
+
+    frame& made = frames_.emplace_back();
+    made.rule = &sub;
+    made.at = program_.elements.data() + sub.first;
+    made.end = made.at + sub.count;
+    made.rule_number = number;
+    made.first_step = first_step;
+    made.outer_active = active_at_[number];
+    made.entry = tally_.mark();
+    made.start = tree_->mark();
+    tree_->open_definition(sub.name, offset(cursor));
+    active_at_[number] = cursor;
+    return true;
+}
+
+// match_element and compare1 for one element of the frame: white space, the
+// work, then the element by kind. A sub definition that may be entered
+// leaves a new frame and the answer `entered`.
+machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step, const char*& cursor) {
+    const char* start = cursor;
+    if (!f.rule->solid) skip(cursor);
+    f.element_begin = start;
+    f.element_start = cursor;
+    if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step))
+        return step_result::failed;
+    const unsigned char byte = static_cast<unsigned char>(*cursor);
+    switch (step.step) {
+        case machine_step::character:
+            if (byte == 0 || byte != step.byte) return note(cursor, step);
+            if (!add_leaf(character_leaf, *cursor, cursor, 1)) return step_result::failed;
+            ++cursor;
+            return step_result::matched;
+        case machine_step::string:
+            if (!tally_.take_work(1 + static_cast<std::size_t>(step.value) / bytes_per_work_step))
+                return step_result::failed;
+            if (!string_at(cursor, end_, step)) return note(cursor, step);
+            if (!add_leaf(string_leaf, ' ', cursor, static_cast<std::uint32_t>(step.value))) return step_result::failed;
+            cursor += step.value;
+            return step_result::matched;
+        case machine_step::character_class:
+            if (byte == 0 || !byte_in_class(byte, step.value) || !add_leaf(step.leaf_name, *cursor, cursor, 1))
+                return note(cursor, step);
+            ++cursor;
+            return step_result::matched;
+        case machine_step::named_character:
+            if (byte == 0 || byte != step.value || !add_leaf(step.leaf_name, *cursor, cursor, 1))
+                return note(cursor, step);
+            ++cursor;
+            return step_result::matched;
+        case machine_step::subdefinition:
+            return enter(step, cursor) ? step_result::entered : step_result::failed;
+        case machine_step::not_found:
+            report_not_found(step.text, cursor);
+            return step_result::failed;
+        case machine_step::null_element:
+            fail_with_report(null_element, cursor);
+            return step_result::failed;
+        case machine_step::unknown_kind:
+            fail_with_report(unknown_element_kind, cursor);
+            return step_result::failed;
+    }
+    return step_result::failed;
+}
+
+machine_parse::step_result machine_parse::note(const char* at, const machine_element& step) {
+    tally_.note_failure(at, static_cast<std::uint32_t>(&step - program_.elements.data()));
+    return step_result::failed;
+}
+
+void machine_parse::begin_repetition(frame& f, const char* cursor) {
+    f.repeat_before = cursor;
+    f.repeat_last_end = f.last_matched_end;
+    f.repeat_mark = tree_->mark();
+}
+
+void machine_parse::leave() {
+    active_at_[frames_.back().rule_number] = frames_.back().outer_active;
+    frames_.pop_back();
+}
+
+// Runs the frames until the piece's frame ends; true when its definition
+// matched. The states and the operations they stand for:
+//   select      match_alternatives / match_sequence: the next element, or the end
+//   attempt     match_element up to compare1
+//   matched     match_element after compare1 matched, then match_repeats
+//   done        the element (and its repetition) is through
+//   failed      match_element restores the cursor; the choice or sequence goes on
+//   succeeded   attempt_subdefinition after its definition matched
+//   rule_failed attempt_subdefinition after its definition failed
+bool machine_parse::run(const char*& cursor) {
+    frame* f = &frames_.back();
+    const machine_element* step = f->at;
+    state next = state::select;
+    while (true) {
+        switch (next) {
+            case state::select:
+                if (f->at == f->end || (!strict_ && *cursor == 0)) {
+                    next = f->rule->alternatives ? state::rule_failed : state::succeeded;
+                    break;
+                }
+                step = f->at;
+                next = state::attempt;
+                break;
+            case state::attempt:
+                switch (attempt(*f, *step, cursor)) {
+                    case step_result::matched:
+                        next = state::matched;
+                        break;
+                    case step_result::failed:
+                        next = state::failed;
+                        break;
+                    case step_result::entered:
+                        f = &frames_.back();
+                        next = state::select;
+                        break;
+                }
+                break;
+            case state::matched:
+                if (f->first_matched == nullptr) f->first_matched = f->element_start;
+                f->last_matched_end = cursor;
+                if (!f->rule->solid) skip(cursor);
+                next = state::done;
+                if (f->repeating) {
+                    if (cursor != f->repeat_before) {
+                        begin_repetition(*f, cursor);
+                        next = state::attempt;
+                        break;
+                    }
+                    tree_->rollback(f->repeat_mark);  // the empty match is undone
+                    f->last_matched_end = f->repeat_last_end;
+                    f->repeating = false;
+                } else if (step->repeat) {
+                    f->repeating = true;
+                    begin_repetition(*f, cursor);
+                    next = state::attempt;
+                }
+                break;
+            case state::done:
+                if (f->rule->alternatives) {
+                    next = state::succeeded;
+                    break;
+                }
+                ++f->at;
+                next = state::select;
+                break;
+            case state::failed:
+                cursor = f->element_begin;
+                if (f->repeating) {
+                    f->repeating = false;
+                    next = state::done;
+                } else if (f->rule->alternatives || step->omittable) {
+                    ++f->at;
+                    next = state::select;
+                } else {
+                    next = state::rule_failed;
+                }
+                break;
+            case state::succeeded:
+                if (frames_.size() == 1) return true;
+                if (tally_.has_given_up()) {
+                    next = state::rule_failed;
+                    break;
+                }
+                if (f->first_matched != nullptr) {
+                    tree_->close_definition(f->start.words, offset(f->first_matched), offset(f->last_matched_end));
+                } else {
+                    tree_->close_definition(f->start.words);
+                }
+                leave();
+                f = &frames_.back();
+                step = f->at;
+                next = state::matched;
+                break;
+            case state::rule_failed:
+                if (frames_.size() == 1) return false;
+                tally_.note_definition_failure(f->entry, f->first_step, rule_item(f->rule_number));
+                tree_->rollback(f->start);
+                leave();
+                f = &frames_.back();
+                step = f->at;
+                next = state::failed;
+                break;
+        }
+    }
+}
+
+bool machine_parse::match_piece(const char* at, const char*& end, const char*& first_matched,
+                                const char*& last_matched_end) {
+    const machine_rule& main = program_.rules[0];
+    const char* cursor = at;
+    if (!main.solid) skip(cursor);
+    attempt_ = tree_->open_definition(main.name, offset(cursor));
+    frames_.clear();
+    frame& piece = frames_.emplace_back();
+    piece.rule = &main;
+    piece.at = program_.elements.data() + main.first;
+    piece.end = piece.at + main.count;
+    const bool matched = run(cursor) && !tally_.has_given_up();
+    first_matched = frames_[0].first_matched;
+    last_matched_end = frames_[0].last_matched_end;
+    if (matched && first_matched != nullptr) {
+        tree_->close_definition(attempt_, offset(first_matched), offset(last_matched_end));
+    } else {
+        tree_->close_definition(attempt_);
+    }
+    if (matched && !main.solid) skip(cursor);
+    end = cursor;
+    return matched;
+}
+
+// The attempt's record printed through a node that stands for it.
+void machine_parse::print_attempt(printer& out) {
+    tree_->freeze();
+    const packed_record attempt = tree_->record(attempt_);
+    std::unique_ptr<node> standing(node_builder::make_definition(tree_->name(attempt.name), attempt.begin));
+    if (attempt.has_children()) node_builder::set_packed_children(*standing, *tree_, attempt_);
+    standing->print_tree(out);
+}
+
+std::unique_ptr<node> machine_parse::take_root(const char* first_piece, const char* last_piece_end) {
+    if (first_piece != nullptr) {
+        tree_->close_definition(0, offset(first_piece), offset(last_piece_end));
+    } else {
+        tree_->close_definition(0);
+    }
+    tree_->freeze();
+    std::unique_ptr<node> root(node_builder::make_definition("", 0));
+    if (first_piece != nullptr) node_builder::set_span(*root, offset(first_piece), offset(last_piece_end));
+    if (tree_->record(0).has_children()) node_builder::set_packed_children(*root, *tree_, 0);
+    return root;
+}
+
+}  // namespace qen::detail

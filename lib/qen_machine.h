@@ -1,0 +1,137 @@
+// The matching machine: runs a compiled program over a text with an explicit
+// stack of frames on the heap, so that no depth of nesting touches the call
+// stack, and writes the tree as packed records. It takes every step the
+// recursive operations of qen_book_compare.cpp take, in the same order, so
+// trees, reports, failures and the work count come out the same.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qen/book.h"
+#include "qen_machine_program.h"
+#include "qen_machine_tree.h"
+#include "qen_parse_context.h"
+#include "qen_report.h"
+
+namespace qen::detail {
+
+// The budgets and the furthest failure of one machine parse. The expected
+// list holds numbered items (see machine_program); a stamp per number makes
+// the test for one already listed a single look-up.
+class machine_tally {
+public:
+    machine_tally(const machine_program& program, const std::string& text, const parse_options& options);
+
+    bool take_work(std::uint64_t units) {
+        work_ += units;
+        return work_ <= work_budget_ || refuse_work();
+    }
+    bool refuse_node();
+    bool has_given_up() const { return failure_ != parse_failure::none; }
+    parse_failure failure() const { return failure_; }
+    const char* failure_place() const { return failure_place_; }
+    std::uint64_t work() const { return work_; }
+    std::uint64_t work_budget() const { return work_budget_; }
+    std::int64_t node_budget() const { return node_budget_; }
+
+    void note_failure(const char* at, std::uint32_t what) {
+        if (at < furthest_) return;
+        if (at > furthest_) {
+            furthest_ = at;
+            clear_expected();
+        }
+        add_expected(what);
+    }
+    expectation_mark mark() const { return {furthest_, expected_.size()}; }
+    void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
+    const char* furthest() const { return furthest_; }
+    std::vector<expectation> expected() const;  // the list as the reference keeps it
+
+private:
+    bool refuse_work();
+    void give_up(parse_failure why);
+    void add_expected(std::uint32_t what);
+    void clear_expected();
+    void cut_expected(std::size_t count);
+
+    const machine_program& program_;
+    const char* text_;
+    std::uint64_t work_budget_;
+    std::uint64_t work_ = 0;
+    std::int64_t node_budget_;
+    parse_failure failure_ = parse_failure::none;
+    const char* failure_place_ = nullptr;
+    const char* furthest_ = nullptr;
+    std::vector<std::uint32_t> expected_;
+    std::vector<std::uint32_t> stamps_;  // listed items carry the current stamp
+    std::uint32_t stamp_ = 1;
+};
+
+// One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
+// main definition matched piece after piece, each piece's record a child of
+// the root record.
+class machine_parse {
+public:
+    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
+                  const parse_options& options);
+    ~machine_parse();
+
+    // One match of the main definition from `at`, white space around it
+    // skipped unless solid. On success `end` is after it and its white space;
+    // on failure `end` is where matching stopped (the attempt stays, for the
+    // report).
+    bool match_piece(const char* at, const char*& end, const char*& first_matched, const char*& last_matched_end);
+    void keep_piece() { ++pieces_; }
+    std::size_t pieces() const { return pieces_; }
+    void print_attempt(printer& out);
+    // The root, with the pieces as its children (packed) and the span given.
+    std::unique_ptr<node> take_root(const char* first_piece, const char* last_piece_end);
+
+    machine_tally& tally() { return tally_; }
+    const machine_program& program() const { return program_; }
+    const bool* space_table() const { return space_; }
+
+private:
+    struct frame;
+    enum class step_result { matched, failed, entered };
+
+    bool run(const char*& cursor);
+    step_result attempt(frame& f, const machine_element& step, const char*& cursor);
+    step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
+    bool enter(const machine_element& step, const char*& cursor);
+    void begin_repetition(frame& f, const char* cursor);
+    void leave();
+    bool cannot_start(const char* cursor, const char* first_step, const byte_set& starts) const;
+    bool may_make_node() {
+        return static_cast<std::int64_t>(tree_->records()) < tally_.node_budget() || tally_.refuse_node();
+    }
+    bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length);
+    void report_not_found(const char* name, const char* cursor);
+    void fail_with_report(const report_site& site, const char* cursor);
+    void skip(const char*& cursor) const {
+        while (space_[static_cast<unsigned char>(*cursor)]) ++cursor;
+    }
+    std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - text_); }
+    std::uint32_t rule_item(std::uint32_t rule) const {
+        return static_cast<std::uint32_t>(program_.elements.size()) + rule;
+    }
+
+    std::shared_ptr<const machine_program> hold_;
+    const machine_program& program_;
+    const char* text_;
+    const char* end_;
+    bool strict_;
+    int max_depth_;
+    bool space_[256];
+    machine_tally tally_;
+    packed_tree* tree_;          // holds a reference of its own
+    std::uint64_t attempt_ = 0;  // the record of the current piece
+    std::size_t pieces_ = 0;
+    std::vector<frame> frames_;
+    std::vector<const char*> active_at_;  // per rule: where its innermost active frame began
+};
+
+}  // namespace qen::detail

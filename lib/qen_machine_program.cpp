@@ -1,0 +1,132 @@
+// Compiling a book for the matching machine: one pass builds the index of
+// sub definitions by name (the first of each name wins, as book::find), then
+// each element becomes a step with its identifier resolved in the matcher's
+// order: class, named character, sub definition, nothing.
+#include "qen_machine_program.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "qen_parse_context.h"
+
+namespace qen::detail {
+
+namespace {
+
+// Numbers names by their bytes, so every node of one name shares a number.
+class name_numbers {
+public:
+    explicit name_numbers(name_table& names) : names_(names) {
+        number("");
+        number("<CHARACTER>");
+        number("<STRING>");
+    }
+    std::uint32_t number(const char* name) {
+        auto [found, added] = numbers_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+        if (added) names_.push_back(name);
+        return found->second;
+    }
+
+private:
+    name_table& names_;
+    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+};
+
+constexpr std::uint32_t character_leaf = 1;
+constexpr std::uint32_t string_leaf = 2;
+
+using rule_index = std::unordered_map<std::string_view, std::uint32_t>;
+
+// The identifier's target, in the order the matcher tries them.
+void resolve(const element& item, const rule_index& index, name_numbers& names, machine_element& step) {
+    step.text = item.text();
+    if (int class_number = class_of_name(item.text()); class_number != 0) {
+        step.step = machine_step::character_class;
+        step.value = class_number;
+        step.leaf_name = names.number(item.text());
+    } else if (std::int32_t code = code_of_name(item.text()); code != 0) {
+        step.step = machine_step::named_character;
+        step.value = code;
+        step.leaf_name = names.number(item.text());
+    } else if (auto found = index.find(std::string_view(item.text(), item.length())); found != index.end()) {
+        step.step = machine_step::subdefinition;
+        step.value = static_cast<std::int32_t>(found->second);
+    } else {
+        step.step = machine_step::not_found;
+    }
+}
+
+machine_element compile_element(const element& item, const rule_index& index, name_numbers& names) {
+    machine_element step;
+    step.source = &item;
+    step.omittable = item.is_omittable();
+    step.repeat = item.is_repeat();
+    switch (item.kind()) {
+        case element_kind::character:
+            step.step = machine_step::character;
+            step.byte = static_cast<unsigned char>(item.character());
+            step.leaf_name = character_leaf;
+            break;
+        case element_kind::string:
+            step.step = machine_step::string;
+            step.value = item.length();
+            step.text = item.text();
+            step.leaf_name = string_leaf;
+            break;
+        case element_kind::identifier:
+            resolve(item, index, names, step);
+            break;
+        case element_kind::null:
+            step.step = machine_step::null_element;
+            break;
+        default:
+            step.step = machine_step::unknown_kind;
+            break;
+    }
+    return step;
+}
+
+}  // namespace
+
+bool machine_program::matches(const book& grammar) const {
+    if (compiled_from.size() != grammar.subdefinitions().size() + 1) return false;
+    auto at = compiled_from.begin();
+    if (at->first != &grammar || at->second != grammar.version()) return false;
+    for (const definition& sub : grammar.subdefinitions()) {
+        ++at;
+        if (at->first != &sub || at->second != sub.version()) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const machine_program> compile_program(const book& grammar) {
+    auto program = std::make_shared<machine_program>();
+    auto names = std::make_shared<name_table>();
+    name_numbers numbers(*names);
+
+    std::vector<const definition*> sources{&grammar};
+    rule_index index;
+    for (const definition& sub : grammar.subdefinitions()) {
+        index.try_emplace(std::string_view(sub.name()), static_cast<std::uint32_t>(sources.size()));
+        sources.push_back(&sub);
+    }
+
+    for (const definition* source : sources) {
+        machine_rule rule;
+        rule.source = source;
+        rule.first = static_cast<std::uint32_t>(program->elements.size());
+        rule.name = numbers.number(source->name().c_str());
+        rule.solid = source->is_solid();
+        rule.alternatives = source->is_alternatives();
+        rule.has_starts = literal_starts(*source, rule.starts);
+        for (const element& item : source->elements())
+            program->elements.push_back(compile_element(item, index, numbers));
+        rule.count = static_cast<std::uint32_t>(program->elements.size()) - rule.first;
+        program->rules.push_back(rule);
+        program->compiled_from.emplace_back(source, source->version());
+    }
+    program->names = std::move(names);
+    return program;
+}
+
+}  // namespace qen::detail
