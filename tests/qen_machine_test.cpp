@@ -2,6 +2,8 @@
 // (names, bytes and spans), reports, failures and work on random grammars and
 // texts, on every golden case and on budgets that run out; the program kept
 // on the book and what makes it stale; packed trees through the node API.
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -277,7 +279,9 @@ TEST(machine, gives_what_the_reference_gives_on_the_rare_paths) {
 }
 
 // Every grammar and text of the golden cases and examples, and the format's
-// self-description, under each option that changes the matching.
+// self-description, under each option that changes the matching. The
+// reference nests on the call stack, so the nesting limit is lowered to what
+// the stack holds (no case but the deep-nesting one comes near it).
 TEST(machine, gives_what_the_reference_gives_on_every_golden_case) {
     std::vector<std::pair<std::string, std::string>> cases;  // grammar file, text file
     for (const char* folder : {"tests/golden", "examples"}) {
@@ -307,6 +311,7 @@ TEST(machine, gives_what_the_reference_gives_on_every_golden_case) {
             parse_options options;
             options.strict = variant == 1;
             options.single = variant == 2;
+            options.max_depth = 2000;
             expect_same(grammar, text, options, grammar_file + " on " + text_file);
         }
     }
@@ -494,6 +499,94 @@ TEST(machine_program, a_choice_of_a_hundred_thousand_definitions_parses_quickly)
     std::string printed;
     for (int round = 0; round < 2; ++round) printed = printed_parse(grammar, text);
     EXPECT_EQ(printed, "main{\n  d99999 = ' '\n}\n\nmain{\n  d7 = ' '\n}\n\n");
+}
+
+// ---------------------------------------------------------------------------
+// Nesting bounded by memory, not by the call stack
+// ---------------------------------------------------------------------------
+
+// Runs the action on a thread with a 256 KiB stack (std::thread cannot set
+// the size of its stack).
+template <typename Action>
+void on_small_stack(Action& action) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    auto body = [](void* argument) -> void* {
+        (*static_cast<Action*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &action), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The node below `from` that leads down: the first child with children of
+// its own, else the first child; the walk unpacks one level at a time.
+const node* step_down(const node& from) {
+    for (const node& child : from.children())
+        if (child.first_child() != nullptr) return &child;
+    return from.first_child();
+}
+
+// Each level of brackets is value, array and elements: "[1]" puts its digit
+// at depth 8 (root, json, value, array, elements, value, number, integer).
+TEST(machine_depth, json_nested_a_hundred_thousand_levels_parses_whole_on_a_small_stack) {
+    const book json = make_book(testing::source_file("data/json.def.txt"));
+    constexpr int levels = 100'000;
+    const std::string text = std::string(levels, '[') + "1" + std::string(levels, ']');
+    auto parse_and_walk = [&] {
+        report_list sink;
+        parse_options options;
+        options.sink = &sink;
+        parse_result result = json.parse(text, options);
+        ASSERT_TRUE(result.ok());
+        EXPECT_TRUE(sink.reports.empty());
+        std::string collected;
+        result.tree->collect_text(collected);
+        EXPECT_EQ(collected, text);
+        const node* bottom = result.tree.get();
+        int depth = 0;
+        while (const node* below = step_down(*bottom)) {
+            bottom = below;
+            ++depth;
+        }
+        EXPECT_EQ(depth, 3 * levels + 5);
+        EXPECT_EQ(bottom->depth(), depth);
+        EXPECT_EQ(bottom->character(), '1');
+        EXPECT_EQ(bottom->span_begin(), static_cast<std::size_t>(levels));
+        result.tree.reset();
+    };
+    on_small_stack(parse_and_walk);
+}
+
+// At the limit and one over it, on the small stack: the attempt one level
+// too deep is refused with the report, and only that attempt.
+TEST(machine_depth, the_nesting_limit_holds_on_a_small_stack) {
+    const book grammar = make_book("doc = list; list = '(', ?*list, ')';");
+    const int limit = 2000;
+    auto parse_at = [&](int levels) {
+        const std::string text = std::string(levels, '(') + std::string(levels, ')');
+        parse_options options;
+        options.max_depth = limit;
+        report_list sink;
+        options.sink = &sink;
+        std::unique_ptr<node> tree;
+        auto run = [&] { tree = grammar.parse(text, options).tree; };
+        on_small_stack(run);
+        std::string reports;
+        for (const report& item : sink.reports) reports += printed_form(item);
+        return std::make_pair(tree != nullptr, reports);
+    };
+    const std::string refused =
+        "[report in qen_book_compare] 221 match_subdefinition\n"
+        "definition [list] nests deeper than 2000 levels.\n";
+    EXPECT_EQ(parse_at(limit - 1), std::make_pair(true, std::string()));
+    EXPECT_EQ(parse_at(limit), std::make_pair(true, refused));  // the refused attempt stood on a ')'
+    const auto over = parse_at(limit + 1);
+    EXPECT_FALSE(over.first);
+    EXPECT_EQ(over.second.rfind(refused, 0), 0u);
 }
 
 // ---------------------------------------------------------------------------
