@@ -25,7 +25,7 @@ machine_tally::machine_tally(const machine_program& program, const std::string& 
       text_(text.c_str()),
       work_budget_(work_budget_for(options, text.size())),
       node_budget_(node_budget_for(options, text.size())),
-      stamps_(program.expectation_count(), 0) {}
+      places_(program.expectation_count(), 0) {}
 
 // The first step beyond a budget is reported; the parse gives up there.
 bool machine_tally::refuse_work() {
@@ -49,32 +49,13 @@ void machine_tally::give_up(parse_failure why) {
     failure_place_ = furthest_ != nullptr ? furthest_ : text_;
 }
 
-void machine_tally::add_expected(std::uint32_t what) {
-    if (expected_.size() >= max_expectations || stamps_[what] == stamp_) return;
-    stamps_[what] = stamp_;
-    expected_.push_back(what);
-}
-
-void machine_tally::clear_expected() {
-    expected_.clear();
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
-        stamp_ = 1;
-    }
-}
-
-void machine_tally::cut_expected(std::size_t count) {
-    for (std::size_t i = count; i < expected_.size(); ++i) stamps_[expected_[i]] = 0;
-    expected_.resize(count);
-}
-
 // As parse_context::note_definition_failure: a definition that failed
 // without getting past `at` stands for all it tried there.
 void machine_tally::note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item) {
     if (furthest_ > at) return;
     if (furthest_ == at) {
         if (entry.furthest == at) {
-            cut_expected(std::min(entry.count, expected_.size()));
+            cut_expected(std::min(entry.count, expected_count_));
         } else {
             clear_expected();
         }
@@ -85,7 +66,8 @@ void machine_tally::note_definition_failure(const expectation_mark& entry, const
 std::vector<expectation> machine_tally::expected() const {
     std::vector<expectation> items;
     const std::size_t element_count = program_.elements.size();
-    for (std::uint32_t what : expected_) {
+    for (std::size_t i = 0; i < expected_count_; ++i) {
+        const std::uint32_t what = expected_[i];
         if (what < element_count) {
             items.push_back({program_.elements[what].source, nullptr});
         } else if (what - element_count < program_.rules.size()) {
@@ -120,23 +102,40 @@ bool string_at(const char* cursor, const char* end, const machine_element& step)
 }  // namespace
 
 // A definition being matched: the piece (frames_[0]) or a sub definition.
+// Made for every sub definition entered, so it sets only the fields read
+// before they are written (the element and repetition fields are set by
+// the attempts).
 struct machine_parse::frame {
-    const machine_rule* rule = nullptr;
-    const machine_element* at = nullptr;   // the element being tried
-    const machine_element* end = nullptr;  // past the rule's last element
-    const char* element_begin = nullptr;   // the cursor before the element's white space
-    const char* element_start = nullptr;   // where the element itself was tried
+    frame(const machine_program& program, std::uint32_t number, const char* first_step, const char* outer_active,
+          expectation_mark entry, packed_mark start)
+        : rule(&program.rules[number]),
+          at(program.elements.data() + rule->first),
+          end(at + rule->count),
+          solid(rule->solid),
+          alternatives(rule->alternatives),
+          rule_number(number),
+          first_step(first_step),
+          outer_active(outer_active),
+          entry(entry),
+          start(start) {}
+
+    const machine_rule* rule;
+    const machine_element* at;   // the element being tried
+    const machine_element* end;  // past the rule's last element
+    bool solid;
+    bool alternatives;
+    bool repeating = false;  // the element matched once and is being repeated
     const char* first_matched = nullptr;
     const char* last_matched_end = nullptr;
-    bool repeating = false;                 // the element matched once and is being repeated
-    const char* repeat_before = nullptr;    // the cursor before this repetition
-    const char* repeat_last_end = nullptr;  // last_matched_end before it
-    packed_mark repeat_mark;                // the records before it
-    std::uint32_t rule_number = 0;          // sub definitions only from here on
-    const char* first_step = nullptr;       // after the white space its elements skip
-    const char* outer_active = nullptr;     // the rule's active_at_ before this frame
-    expectation_mark entry{nullptr, 0};     // the expected list at entry
-    packed_mark start;                      // the records before its own
+    const char* element_begin;    // the cursor before the element's white space (and its repetition)
+    const char* element_start;    // where the element itself was tried
+    const char* repeat_last_end;  // last_matched_end before this repetition
+    packed_mark repeat_mark;      // the records before it
+    std::uint32_t rule_number;
+    const char* first_step;    // after the white space the sub definition's elements skip
+    const char* outer_active;  // the rule's active_at_ before this frame
+    expectation_mark entry;    // the expected list at entry
+    packed_mark start;         // the records before its own
 };
 
 machine_parse::machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
@@ -187,7 +186,7 @@ bool machine_parse::cannot_start(const char* cursor, const char* first_step, con
 // attempt_subdefinition up to the match of its definition: the checks, and
 // a new frame with the definition's record opened. False when the attempt
 // failed before that.
-bool machine_parse::enter(const machine_element& step, const char*& cursor) {
+bool machine_parse::enter(const machine_element& step, const char* cursor) {
     if (*cursor == 0 && !strict_) return false;
     if (!tally_.take_work(1)) return false;
     const auto number = static_cast<std::uint32_t>(step.value);
@@ -214,26 +213,50 @@ bool machine_parse::enter(const machine_element& step, const char*& cursor) {
     }
     if (!may_make_node()) return false;
 
-    frame& made = frames_.emplace_back();
-    made.rule = &sub;
-    made.at = program_.elements.data() + sub.first;
-    made.end = made.at + sub.count;
-    made.rule_number = number;
-    made.first_step = first_step;
-    made.outer_active = active_at_[number];
-    made.entry = tally_.mark();
-    made.start = tree_->mark();
+    frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
     tree_->open_definition(sub.name, offset(cursor));
     active_at_[number] = cursor;
     return true;
 }
 
+// Fast path of a choice: the alternatives that must fail at the byte where
+// they would be tried (see machine_element::fails_at) are passed over, with
+// all that trying them one by one does: the same work, and each noted as a
+// failure at the same place. Each alternative is tried from the same
+// cursor, so each skips the same white space to the same byte. A sub
+// definition is passed over only where its attempt makes no report (left
+// recursion, nesting) and its first step begins at that byte; an
+// alternative whose work would not fit the budget is left to be tried. (A
+// sub definition with literal starts reads a byte before it can enter any
+// other, so it is never active where it is tried again; that test is a
+// guard.)
+void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
+    const char* element_start = cursor;
+    if (!f.solid) skip(element_start);
+    const auto byte = static_cast<unsigned char>(*element_start);
+    if (byte == 0) return;
+    const std::uint64_t units = 1 + static_cast<std::size_t>(element_start - cursor) / bytes_per_work_step;
+    const bool may_nest = static_cast<int>(frames_.size()) <= max_depth_;
+    for (; f.at != f.end && f.at->fails_at.has(byte); ++f.at) {
+        const machine_element& step = *f.at;
+        auto item = static_cast<std::uint32_t>(&step - program_.elements.data());
+        if (step.step == machine_step::subdefinition) {
+            const auto number = static_cast<std::uint32_t>(step.value);
+            if (!may_nest || active_at_[number] == element_start || (space_[byte] && !program_.rules[number].solid))
+                return;
+            item = rule_item(number);
+        }
+        if (!tally_.take_work_within_budget(units + step.failure_units)) return;
+        tally_.note_failure(element_start, item);
+    }
+}
+
 // match_element and compare1 for one element of the frame: white space, the
 // work, then the element by kind. A sub definition that may be entered
 // leaves a new frame and the answer `entered`.
-machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step, const char*& cursor) {
+inline machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step, const char*& cursor) {
     const char* start = cursor;
-    if (!f.rule->solid) skip(cursor);
+    if (!f.solid) skip(cursor);
     f.element_begin = start;
     f.element_start = cursor;
     if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step))
@@ -282,8 +305,10 @@ machine_parse::step_result machine_parse::note(const char* at, const machine_ele
     return step_result::failed;
 }
 
-void machine_parse::begin_repetition(frame& f, const char* cursor) {
-    f.repeat_before = cursor;
+// The state an empty repetition restores. An element that always reads a
+// byte when it matches never makes an empty one, so it needs none.
+void machine_parse::begin_repetition(frame& f, const machine_element& step) {
+    if (!step.may_match_empty) return;
     f.repeat_last_end = f.last_matched_end;
     f.repeat_mark = tree_->mark();
 }
@@ -302,7 +327,8 @@ void machine_parse::leave() {
 //   failed      match_element restores the cursor; the choice or sequence goes on
 //   succeeded   attempt_subdefinition after its definition matched
 //   rule_failed attempt_subdefinition after its definition failed
-bool machine_parse::run(const char*& cursor) {
+bool machine_parse::run(const char*& piece_cursor) {
+    const char* cursor = piece_cursor;  // a local, so that it stays in a register
     frame* f = &frames_.back();
     const machine_element* step = f->at;
     state next = state::select;
@@ -310,8 +336,15 @@ bool machine_parse::run(const char*& cursor) {
         switch (next) {
             case state::select:
                 if (f->at == f->end || (!strict_ && *cursor == 0)) {
-                    next = f->rule->alternatives ? state::rule_failed : state::succeeded;
+                    next = f->alternatives ? state::rule_failed : state::succeeded;
                     break;
+                }
+                if (f->alternatives) {
+                    pass_quick_failures(*f, cursor);
+                    if (f->at == f->end) {
+                        next = state::rule_failed;
+                        break;
+                    }
                 }
                 step = f->at;
                 next = state::attempt;
@@ -333,11 +366,11 @@ bool machine_parse::run(const char*& cursor) {
             case state::matched:
                 if (f->first_matched == nullptr) f->first_matched = f->element_start;
                 f->last_matched_end = cursor;
-                if (!f->rule->solid) skip(cursor);
+                if (!f->solid) skip(cursor);
                 next = state::done;
                 if (f->repeating) {
-                    if (cursor != f->repeat_before) {
-                        begin_repetition(*f, cursor);
+                    if (cursor != f->element_begin) {  // where this repetition began
+                        begin_repetition(*f, *step);
                         next = state::attempt;
                         break;
                     }
@@ -346,12 +379,12 @@ bool machine_parse::run(const char*& cursor) {
                     f->repeating = false;
                 } else if (step->repeat) {
                     f->repeating = true;
-                    begin_repetition(*f, cursor);
+                    begin_repetition(*f, *step);
                     next = state::attempt;
                 }
                 break;
             case state::done:
-                if (f->rule->alternatives) {
+                if (f->alternatives) {
                     next = state::succeeded;
                     break;
                 }
@@ -363,7 +396,7 @@ bool machine_parse::run(const char*& cursor) {
                 if (f->repeating) {
                     f->repeating = false;
                     next = state::done;
-                } else if (f->rule->alternatives || step->omittable) {
+                } else if (f->alternatives || step->omittable) {
                     ++f->at;
                     next = state::select;
                 } else {
@@ -371,7 +404,10 @@ bool machine_parse::run(const char*& cursor) {
                 }
                 break;
             case state::succeeded:
-                if (frames_.size() == 1) return true;
+                if (frames_.size() == 1) {
+                    piece_cursor = cursor;
+                    return true;
+                }
                 if (tally_.has_given_up()) {
                     next = state::rule_failed;
                     break;
@@ -387,7 +423,10 @@ bool machine_parse::run(const char*& cursor) {
                 next = state::matched;
                 break;
             case state::rule_failed:
-                if (frames_.size() == 1) return false;
+                if (frames_.size() == 1) {
+                    piece_cursor = cursor;
+                    return false;
+                }
                 tally_.note_definition_failure(f->entry, f->first_step, rule_item(f->rule_number));
                 tree_->rollback(f->start);
                 leave();
@@ -406,10 +445,7 @@ bool machine_parse::match_piece(const char* at, const char*& end, const char*& f
     if (!main.solid) skip(cursor);
     attempt_ = tree_->open_definition(main.name, offset(cursor));
     frames_.clear();
-    frame& piece = frames_.emplace_back();
-    piece.rule = &main;
-    piece.at = program_.elements.data() + main.first;
-    piece.end = piece.at + main.count;
+    frames_.emplace_back(program_, 0, cursor, nullptr, tally_.mark(), tree_->mark());
     const bool matched = run(cursor) && !tally_.has_given_up();
     first_matched = frames_[0].first_matched;
     last_matched_end = frames_[0].last_matched_end;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@
 namespace qen::detail {
 
 // The budgets and the furthest failure of one machine parse. The expected
-// list holds numbered items (see machine_program); a stamp per number makes
-// the test for one already listed a single look-up.
+// list holds numbered items (see machine_program) in a fixed array of the
+// list's bound.
 class machine_tally {
 public:
     machine_tally(const machine_program& program, const std::string& text, const parse_options& options);
@@ -28,6 +29,13 @@ public:
     bool take_work(std::uint64_t units) {
         work_ += units;
         return work_ <= work_budget_ || refuse_work();
+    }
+    // Takes the work if it fits the budget; takes none and answers false
+    // otherwise, so that the steps it stands for can be taken one by one.
+    bool take_work_within_budget(std::uint64_t units) {
+        if (work_ > work_budget_ || units > work_budget_ - work_) return false;
+        work_ += units;
+        return true;
     }
     bool refuse_node();
     bool has_given_up() const { return failure_ != parse_failure::none; }
@@ -45,7 +53,7 @@ public:
         }
         add_expected(what);
     }
-    expectation_mark mark() const { return {furthest_, expected_.size()}; }
+    expectation_mark mark() const { return {furthest_, expected_count_}; }
     void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
     const char* furthest() const { return furthest_; }
     std::vector<expectation> expected() const;  // the list as the reference keeps it
@@ -53,9 +61,17 @@ public:
 private:
     bool refuse_work();
     void give_up(parse_failure why);
-    void add_expected(std::uint32_t what);
-    void clear_expected();
-    void cut_expected(std::size_t count);
+    // An item is listed exactly when the place it was last put at is in the
+    // list and holds it, so clearing and cutting only set the count.
+    void add_expected(std::uint32_t what) {
+        if (expected_count_ >= max_expectations) return;
+        const std::uint8_t place = places_[what];
+        if (place < expected_count_ && expected_[place] == what) return;
+        places_[what] = static_cast<std::uint8_t>(expected_count_);
+        expected_[expected_count_++] = what;
+    }
+    void clear_expected() { expected_count_ = 0; }
+    void cut_expected(std::size_t count) { expected_count_ = count; }
 
     const machine_program& program_;
     const char* text_;
@@ -65,9 +81,9 @@ private:
     parse_failure failure_ = parse_failure::none;
     const char* failure_place_ = nullptr;
     const char* furthest_ = nullptr;
-    std::vector<std::uint32_t> expected_;
-    std::vector<std::uint32_t> stamps_;  // listed items carry the current stamp
-    std::uint32_t stamp_ = 1;
+    std::uint32_t expected_[max_expectations];
+    std::size_t expected_count_ = 0;
+    std::vector<std::uint8_t> places_;  // per item, where it was last put in expected_
 };
 
 // One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
@@ -101,8 +117,9 @@ private:
     bool run(const char*& cursor);
     step_result attempt(frame& f, const machine_element& step, const char*& cursor);
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
-    bool enter(const machine_element& step, const char*& cursor);
-    void begin_repetition(frame& f, const char* cursor);
+    bool enter(const machine_element& step, const char* cursor);
+    void pass_quick_failures(frame& f, const char* cursor);
+    void begin_repetition(frame& f, const machine_element& step);
     void leave();
     bool cannot_start(const char* cursor, const char* first_step, const byte_set& starts) const;
     bool may_make_node() {
@@ -111,7 +128,12 @@ private:
     bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(const report_site& site, const char* cursor);
+    // Moves over white space. Runs of blanks, the bulk of indented text,
+    // go eight bytes at a time while the text has eight bytes left.
     void skip(const char*& cursor) const {
+        if (space_[' ']) {
+            while (end_ - cursor >= 8 && std::memcmp(cursor, "        ", 8) == 0) cursor += 8;
+        }
         while (space_[static_cast<unsigned char>(*cursor)]) ++cursor;
     }
     std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - text_); }

@@ -83,7 +83,40 @@ machine_element compile_element(const element& item, const rule_index& index, na
             step.step = machine_step::unknown_kind;
             break;
     }
+    step.may_match_empty =
+        step.step == machine_step::subdefinition || (step.step == machine_step::string && step.value == 0);
     return step;
+}
+
+// The bytes at which the step must fail at once (see machine_element).
+void find_quick_failures(machine_element& step, const std::vector<machine_rule>& rules) {
+    auto fails_unless = [&](auto can_match) {
+        for (int byte = 1; byte < 256; ++byte)
+            if (!can_match(static_cast<unsigned char>(byte))) step.fails_at.add(static_cast<unsigned char>(byte));
+    };
+    switch (step.step) {
+        case machine_step::character:
+            fails_unless([&](unsigned char byte) { return byte == step.byte; });
+            break;
+        case machine_step::character_class:
+            fails_unless([&](unsigned char byte) { return is_class(byte, step.value); });
+            break;
+        case machine_step::named_character:
+            fails_unless([&](unsigned char byte) { return byte == step.value; });
+            break;
+        case machine_step::string:
+            if (step.value == 0) break;
+            fails_unless([&](unsigned char byte) { return byte == static_cast<unsigned char>(step.text[0]); });
+            step.failure_units = 1 + static_cast<std::uint32_t>(step.value) / bytes_per_work_step;
+            break;
+        case machine_step::subdefinition:
+            if (!rules[step.value].has_starts) break;
+            fails_unless([&](unsigned char byte) { return rules[step.value].starts.has(byte); });
+            step.failure_units = 1;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -125,6 +158,7 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
         program->rules.push_back(rule);
         program->compiled_from.emplace_back(source, source->version());
     }
+    for (machine_element& step : program->elements) find_quick_failures(step, program->rules);
     program->names = std::move(names);
     return program;
 }

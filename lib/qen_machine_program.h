@@ -31,11 +31,17 @@ struct machine_element {
     machine_step step = machine_step::null_element;
     bool omittable = false;
     bool repeat = false;
+    bool may_match_empty = true;  // false for steps that read a byte whenever they match
     unsigned char byte = 0;
     std::int32_t value = 0;
     std::uint32_t leaf_name = 0;  // name number of the leaf it makes
     const char* text = nullptr;   // a string's bytes, an identifier's name
     const element* source = nullptr;
+    // The bytes other than zero at which the step fails without reading
+    // further: a literal's other first bytes, or those outside the
+    // literal_starts of a sub definition. Empty for every other step.
+    byte_set fails_at;
+    std::uint32_t failure_units = 0;  // work its failure costs beyond the element's own
 };
 
 struct machine_rule {
