@@ -159,12 +159,6 @@ machine_parse::~machine_parse() {
     tree_->release();
 }
 
-bool machine_parse::add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length) {
-    if (!may_make_node()) return false;
-    tree_->add_leaf(name, byte, offset(at), length);
-    return true;
-}
-
 // A report that prints the rest of the text costs a step per
 // bytes_per_work_step bytes it prints.
 void machine_parse::report_not_found(const char* name, const char* cursor) {
@@ -211,7 +205,7 @@ bool machine_parse::enter(const machine_element& step, const char* cursor) {
         tally_.note_failure(first_step, rule_item(number));
         return false;
     }
-    if (!may_make_node()) return false;
+    if (!may_make_node() || fail_without_frame(number, cursor, first_step)) return false;
 
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
     tree_->open_definition(sub.name, offset(cursor));
@@ -237,18 +231,54 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
     if (byte == 0) return;
     const std::uint64_t units = 1 + static_cast<std::size_t>(element_start - cursor) / bytes_per_work_step;
     const bool may_nest = static_cast<int>(frames_.size()) <= max_depth_;
-    for (; f.at != f.end && f.at->fails_at.has(byte); ++f.at) {
-        const machine_element& step = *f.at;
-        auto item = static_cast<std::uint32_t>(&step - program_.elements.data());
-        if (step.step == machine_step::subdefinition) {
-            const auto number = static_cast<std::uint32_t>(step.value);
+    const machine_element* passed = f.at;
+    std::uint64_t work = 0;
+    for (; passed != f.end && passed->fails_at.has(byte); ++passed) {
+        if (passed->step == machine_step::subdefinition) {
+            const auto number = static_cast<std::uint32_t>(passed->value);
             if (!may_nest || active_at_[number] == element_start || (space_[byte] && !program_.rules[number].solid))
-                return;
-            item = rule_item(number);
+                break;
         }
-        if (!tally_.take_work_within_budget(units + step.failure_units)) return;
-        tally_.note_failure(element_start, item);
+        if (!tally_.has_work_left(work + units + passed->failure_units)) break;
+        work += units + passed->failure_units;
     }
+    tally_.take_work(work);
+    tally_.note_failures(element_start, f.at, passed);
+    f.at = passed;
+}
+
+// Fast path of a sub definition that fails at the byte where its first step
+// begins (see machine_rule::fails_at_first): the attempt, once past the
+// checks of `enter`, takes the work and notes the failures of the elements
+// it tries and then its own failure, as matching it in a frame of its own
+// would, without the frame and its record. Every element starts at that
+// byte: a definition's elements all skip the same white space from the same
+// cursor, and a sub definition among them is passed only where its attempt
+// makes no report and its first step begins there too. False, with nothing
+// done, when the fast path does not apply.
+bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step) {
+    const machine_rule& sub = program_.rules[number];
+    const auto byte = static_cast<unsigned char>(*first_step);
+    if (byte == 0 || !sub.fails_at_first.has(byte)) return false;
+    const bool may_nest = static_cast<int>(frames_.size()) + 1 <= max_depth_;
+    const std::uint64_t units = 1 + static_cast<std::size_t>(first_step - cursor) / bytes_per_work_step;
+    const machine_element* first = program_.elements.data() + sub.first;
+    const machine_element* last = first + sub.failing_elements;
+    std::uint64_t work = 0;
+    for (const machine_element* step = first; step != last; ++step) {
+        if (step->step == machine_step::subdefinition) {
+            const auto nested = static_cast<std::uint32_t>(step->value);
+            if (!may_nest || active_at_[nested] == first_step || (space_[byte] && !program_.rules[nested].solid))
+                return false;
+        }
+        work += units + step->failure_units;
+    }
+    if (!tally_.has_work_left(work)) return false;
+    const expectation_mark entry = tally_.mark();
+    tally_.take_work(work);
+    tally_.note_failures(first_step, first, last);
+    tally_.note_definition_failure(entry, first_step, rule_item(number));
+    return true;
 }
 
 // match_element and compare1 for one element of the frame: white space, the
@@ -303,6 +333,45 @@ inline machine_parse::step_result machine_parse::attempt(frame& f, const machine
 machine_parse::step_result machine_parse::note(const char* at, const machine_element& step) {
     tally_.note_failure(at, static_cast<std::uint32_t>(&step - program_.elements.data()));
     return step_result::failed;
+}
+
+// The repetition of a step that reads one byte (a character, a class, a
+// named character), after its first match: the matches that follow, in a
+// loop of their own, each taking exactly the steps of `attempt` and the
+// `matched` state. Ends when the step fails, with the frame's element
+// fields set by that last attempt.
+void machine_parse::repeat_byte_step(frame& f, const machine_element& step, const char*& cursor) {
+    const auto id = static_cast<std::uint32_t>(&step - program_.elements.data());
+    while (true) {
+        const char* start = cursor;
+        if (!f.solid) skip(cursor);
+        f.element_begin = start;
+        f.element_start = cursor;
+        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return;
+        const auto byte = static_cast<unsigned char>(*cursor);
+        bool matches = false;
+        if (byte != 0) {
+            switch (step.step) {
+                case machine_step::character:
+                    matches = byte == step.byte;
+                    break;
+                case machine_step::character_class:
+                    matches = byte_in_class(byte, step.value);
+                    break;
+                default:
+                    matches = byte == step.value;
+                    break;
+            }
+        }
+        if (!matches) return tally_.note_failure(cursor, id);
+        if (!add_leaf(step.leaf_name, *cursor, cursor, 1)) {
+            if (step.step != machine_step::character) tally_.note_failure(cursor, id);
+            return;
+        }
+        ++cursor;
+        f.last_matched_end = cursor;
+        if (!f.solid) skip(cursor);
+    }
 }
 
 // The state an empty repetition restores. An element that always reads a
@@ -369,6 +438,11 @@ bool machine_parse::run(const char*& piece_cursor) {
                 if (!f->solid) skip(cursor);
                 next = state::done;
                 if (f->repeating) {
+                    if (step->reads_one_byte) {
+                        repeat_byte_step(*f, *step, cursor);
+                        next = state::failed;
+                        break;
+                    }
                     if (cursor != f->element_begin) {  // where this repetition began
                         begin_repetition(*f, *step);
                         next = state::attempt;

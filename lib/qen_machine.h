@@ -30,13 +30,8 @@ public:
         work_ += units;
         return work_ <= work_budget_ || refuse_work();
     }
-    // Takes the work if it fits the budget; takes none and answers false
-    // otherwise, so that the steps it stands for can be taken one by one.
-    bool take_work_within_budget(std::uint64_t units) {
-        if (work_ > work_budget_ || units > work_budget_ - work_) return false;
-        work_ += units;
-        return true;
-    }
+    // Whether that much more work fits the budget (taking it would succeed).
+    bool has_work_left(std::uint64_t units) const { return work_ <= work_budget_ && units <= work_budget_ - work_; }
     bool refuse_node();
     bool has_given_up() const { return failure_ != parse_failure::none; }
     parse_failure failure() const { return failure_; }
@@ -52,6 +47,23 @@ public:
             clear_expected();
         }
         add_expected(what);
+    }
+    // note_failure of each step's failure_item at one place, in order.
+    void note_failures(const char* at, const machine_element* first, const machine_element* last) {
+        if (first == last || at < furthest_) return;
+        if (at > furthest_) {
+            furthest_ = at;
+            expected_count_ = 0;
+        }
+        std::size_t count = expected_count_;
+        for (; first != last && count < max_expectations; ++first) {
+            const std::uint32_t what = first->failure_item;
+            const std::uint8_t place = places_[what];
+            if (place < count && expected_[place] == what) continue;
+            places_[what] = static_cast<std::uint8_t>(count);
+            expected_[count++] = what;
+        }
+        expected_count_ = count;
     }
     expectation_mark mark() const { return {furthest_, expected_count_}; }
     void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
@@ -119,13 +131,19 @@ private:
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
     bool enter(const machine_element& step, const char* cursor);
     void pass_quick_failures(frame& f, const char* cursor);
+    bool fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step);
     void begin_repetition(frame& f, const machine_element& step);
     void leave();
     bool cannot_start(const char* cursor, const char* first_step, const byte_set& starts) const;
     bool may_make_node() {
         return static_cast<std::int64_t>(tree_->records()) < tally_.node_budget() || tally_.refuse_node();
     }
-    bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length);
+    bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length) {
+        if (!may_make_node()) return false;
+        tree_->add_leaf(name, byte, offset(at), length);
+        return true;
+    }
+    void repeat_byte_step(frame& f, const machine_element& step, const char*& cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(const report_site& site, const char* cursor);
     // Moves over white space. Runs of blanks, the bulk of indented text,

@@ -85,6 +85,8 @@ machine_element compile_element(const element& item, const rule_index& index, na
     }
     step.may_match_empty =
         step.step == machine_step::subdefinition || (step.step == machine_step::string && step.value == 0);
+    step.reads_one_byte = step.step == machine_step::character || step.step == machine_step::character_class ||
+                          step.step == machine_step::named_character;
     return step;
 }
 
@@ -117,6 +119,30 @@ void find_quick_failures(machine_element& step, const std::vector<machine_rule>&
         default:
             break;
     }
+}
+
+// The bytes at which every element that the rule's failure at its first
+// byte takes fails at once: all alternatives of a choice; the elements of a
+// sequence up to its first required one (a sequence of omittable elements
+// only never fails there).
+void find_first_failures(machine_rule& rule, const std::vector<machine_element>& elements) {
+    byte_set failing;
+    for (int byte = 1; byte < 256; ++byte) failing.add(static_cast<unsigned char>(byte));
+    std::uint32_t taken = 0;
+    bool ends_in_failure = rule.alternatives && rule.count != 0;
+    for (; taken < rule.count; ++taken) {
+        const machine_element& step = elements[rule.first + taken];
+        for (int byte = 1; byte < 256; ++byte)
+            if (!step.fails_at.has(static_cast<unsigned char>(byte))) failing.remove(static_cast<unsigned char>(byte));
+        if (!rule.alternatives && !step.omittable) {
+            ends_in_failure = true;
+            ++taken;
+            break;
+        }
+    }
+    if (!ends_in_failure) return;
+    rule.fails_at_first = failing;
+    rule.failing_elements = taken;
 }
 
 }  // namespace
@@ -158,7 +184,13 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
         program->rules.push_back(rule);
         program->compiled_from.emplace_back(source, source->version());
     }
-    for (machine_element& step : program->elements) find_quick_failures(step, program->rules);
+    for (machine_element& step : program->elements) {
+        find_quick_failures(step, program->rules);
+        step.failure_item = static_cast<std::uint32_t>(&step - program->elements.data());
+        if (step.step == machine_step::subdefinition)
+            step.failure_item = static_cast<std::uint32_t>(program->elements.size()) + step.value;
+    }
+    for (machine_rule& rule : program->rules) find_first_failures(rule, program->elements);
     program->names = std::move(names);
     return program;
 }

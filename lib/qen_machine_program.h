@@ -32,6 +32,7 @@ struct machine_element {
     bool omittable = false;
     bool repeat = false;
     bool may_match_empty = true;  // false for steps that read a byte whenever they match
+    bool reads_one_byte = false;  // a character, class or named character
     unsigned char byte = 0;
     std::int32_t value = 0;
     std::uint32_t leaf_name = 0;  // name number of the leaf it makes
@@ -42,6 +43,7 @@ struct machine_element {
     // literal_starts of a sub definition. Empty for every other step.
     byte_set fails_at;
     std::uint32_t failure_units = 0;  // work its failure costs beyond the element's own
+    std::uint32_t failure_item = 0;   // what its failure there notes: the element, or its rule
 };
 
 struct machine_rule {
@@ -53,6 +55,12 @@ struct machine_rule {
     bool alternatives = false;
     bool has_starts = false;  // starts holds literal_starts of the rule
     byte_set starts;
+    // The bytes at which the definition fails within its first steps, each
+    // failing at once (see machine_element::fails_at): all its alternatives,
+    // or the elements of a sequence up to its first required one, the
+    // elements that failing takes (from `first`).
+    byte_set fails_at_first;
+    std::uint32_t failing_elements = 0;
 };
 
 // Rule 0 is the main definition, rule k the k-th sub definition. Expected

@@ -60,12 +60,6 @@ void packed_tree::close_definition(std::uint64_t at) {
     }
 }
 
-void packed_tree::close_definition(std::uint64_t at, std::uint32_t begin, std::uint32_t end) {
-    close_definition(at);
-    word(at + 1) = begin;
-    word(at + 2) = end;
-}
-
 void packed_tree::freeze() {
     const std::size_t used = static_cast<std::size_t>((size_ + chunk_words - 1) >> chunk_shift);
     for (std::size_t chunk = used; chunk < chunks_.size(); ++chunk) delete[] chunks_[chunk];

@@ -83,7 +83,19 @@ public:
         }
         return at;
     }
-    void close_definition(std::uint64_t at, std::uint32_t begin, std::uint32_t end);
+    void close_definition(std::uint64_t at, std::uint32_t begin, std::uint32_t end) {
+        const std::uint64_t extent = size_ - at;
+        if (extent <= 0xFFFF && (at & (chunk_words - 1)) + 3 <= chunk_words) {
+            std::uint32_t* record = &word(at);  // all three words in one chunk
+            record[0] = (record[0] & ~std::uint32_t{0xFFFF}) | static_cast<std::uint32_t>(extent);
+            record[1] = begin;
+            record[2] = end;
+            return;
+        }
+        close_definition(at);
+        word(at + 1) = begin;
+        word(at + 2) = end;
+    }
     void close_definition(std::uint64_t at);  // keeps the empty span it was opened with
 
     // Ends the writing: drops unused chunks and readies the side list for

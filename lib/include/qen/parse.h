@@ -25,6 +25,7 @@ public:
     static byte_set json_white_space();          // space, \t, \n, \r
 
     void add(unsigned char byte) { bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+    void remove(unsigned char byte) { bits_[byte >> 6] &= ~(std::uint64_t{1} << (byte & 63)); }
     bool has(unsigned char byte) const { return ((bits_[byte >> 6] >> (byte & 63)) & 1) != 0; }
     bool operator==(const byte_set& other) const { return bits_ == other.bits_; }
     bool operator!=(const byte_set& other) const { return bits_ != other.bits_; }
