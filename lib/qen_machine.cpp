@@ -249,35 +249,30 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
 
 // Fast path of a sub definition that fails at the byte where its first step
 // begins (see machine_rule::fails_at_first): the attempt, once past the
-// checks of `enter`, takes the work and notes the failures of the elements
-// it tries and then its own failure, as matching it in a frame of its own
-// would, without the frame and its record. Every element starts at that
-// byte: a definition's elements all skip the same white space from the same
-// cursor, and a sub definition among them is passed only where its attempt
-// makes no report and its first step begins there too. False, with nothing
-// done, when the fast path does not apply.
+// checks of `enter`, takes the work of the elements it tries and notes its
+// own failure, as matching it in a frame of its own would, without the frame
+// and its record. Every element starts at that byte: a definition's elements
+// all skip the same white space from the same cursor, and a sub definition
+// among them is passed only where its attempt makes no report and its first
+// step begins there too. The failures of the elements need no notes: all
+// stand at that byte, where the definition's own failure cuts the expected
+// list back to what it was at entry before it notes itself. False, with
+// nothing done, when the fast path does not apply.
 bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step) {
     const machine_rule& sub = program_.rules[number];
     const auto byte = static_cast<unsigned char>(*first_step);
     if (byte == 0 || !sub.fails_at_first.has(byte)) return false;
     const bool may_nest = static_cast<int>(frames_.size()) + 1 <= max_depth_;
-    const std::uint64_t units = 1 + static_cast<std::size_t>(first_step - cursor) / bytes_per_work_step;
-    const machine_element* first = program_.elements.data() + sub.first;
-    const machine_element* last = first + sub.failing_elements;
-    std::uint64_t work = 0;
-    for (const machine_element* step = first; step != last; ++step) {
-        if (step->step == machine_step::subdefinition) {
-            const auto nested = static_cast<std::uint32_t>(step->value);
-            if (!may_nest || active_at_[nested] == first_step || (space_[byte] && !program_.rules[nested].solid))
-                return false;
-        }
-        work += units + step->failure_units;
+    for (std::uint32_t i = sub.failing_subdefinitions_from; i < sub.failing_subdefinitions_to; ++i) {
+        const std::uint32_t nested = program_.failing_subdefinitions[i];
+        if (!may_nest || active_at_[nested] == first_step || (space_[byte] && !program_.rules[nested].solid))
+            return false;
     }
+    const std::uint64_t units = 1 + static_cast<std::size_t>(first_step - cursor) / bytes_per_work_step;
+    const std::uint64_t work = units * sub.failing_elements + sub.failing_units;
     if (!tally_.has_work_left(work)) return false;
-    const expectation_mark entry = tally_.mark();
     tally_.take_work(work);
-    tally_.note_failures(first_step, first, last);
-    tally_.note_definition_failure(entry, first_step, rule_item(number));
+    tally_.note_failure(first_step, rule_item(number));
     return true;
 }
 

@@ -125,7 +125,8 @@ void find_quick_failures(machine_element& step, const std::vector<machine_rule>&
 // byte takes fails at once: all alternatives of a choice; the elements of a
 // sequence up to its first required one (a sequence of omittable elements
 // only never fails there).
-void find_first_failures(machine_rule& rule, const std::vector<machine_element>& elements) {
+void find_first_failures(machine_rule& rule, machine_program& program) {
+    const std::vector<machine_element>& elements = program.elements;
     byte_set failing;
     for (int byte = 1; byte < 256; ++byte) failing.add(static_cast<unsigned char>(byte));
     std::uint32_t taken = 0;
@@ -143,6 +144,14 @@ void find_first_failures(machine_rule& rule, const std::vector<machine_element>&
     if (!ends_in_failure) return;
     rule.fails_at_first = failing;
     rule.failing_elements = taken;
+    rule.failing_subdefinitions_from = static_cast<std::uint32_t>(program.failing_subdefinitions.size());
+    for (std::uint32_t i = 0; i < taken; ++i) {
+        const machine_element& step = elements[rule.first + i];
+        rule.failing_units += step.failure_units;
+        if (step.step == machine_step::subdefinition)
+            program.failing_subdefinitions.push_back(static_cast<std::uint32_t>(step.value));
+    }
+    rule.failing_subdefinitions_to = static_cast<std::uint32_t>(program.failing_subdefinitions.size());
 }
 
 }  // namespace
@@ -190,7 +199,7 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
         if (step.step == machine_step::subdefinition)
             step.failure_item = static_cast<std::uint32_t>(program->elements.size()) + step.value;
     }
-    for (machine_rule& rule : program->rules) find_first_failures(rule, program->elements);
+    for (machine_rule& rule : program->rules) find_first_failures(rule, *program);
     program->names = std::move(names);
     return program;
 }

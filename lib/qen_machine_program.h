@@ -61,6 +61,10 @@ struct machine_rule {
     // elements that failing takes (from `first`).
     byte_set fails_at_first;
     std::uint32_t failing_elements = 0;
+    std::uint64_t failing_units = 0;  // the sum of their failure_units
+    // The sub definitions among them: program.failing_subdefinitions[from, to).
+    std::uint32_t failing_subdefinitions_from = 0;
+    std::uint32_t failing_subdefinitions_to = 0;
 };
 
 // Rule 0 is the main definition, rule k the k-th sub definition. Expected
@@ -69,7 +73,8 @@ struct machine_rule {
 struct machine_program {
     std::vector<machine_rule> rules;
     std::vector<machine_element> elements;
-    std::shared_ptr<const name_table> names;  // 0 is "", the root's name
+    std::vector<std::uint32_t> failing_subdefinitions;  // rule numbers, see machine_rule
+    std::shared_ptr<const name_table> names;            // 0 is "", the root's name
     std::vector<std::pair<const definition*, std::uint64_t>> compiled_from;
 
     // Whether the book still has exactly the definitions, in order and in
