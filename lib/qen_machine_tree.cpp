@@ -33,8 +33,13 @@ void packed_tree::place_writer() {
 void packed_tree::put_across(const std::uint32_t* words, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if ((size_ >> chunk_shift) == chunks_.size()) {
-            chunks_.reserve(chunks_.size() + 1);
-            chunks_.push_back(new std::uint32_t[chunk_words]);
+            chunks_.push_back(nullptr);  // the list grows by doubling, before the chunk is made
+            try {
+                chunks_.back() = new std::uint32_t[chunk_words];
+            } catch (...) {
+                chunks_.pop_back();
+                throw;
+            }
         }
         word(size_) = words[i];
         ++size_;
