@@ -151,6 +151,7 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
       active_at_(program_.rules.size(), nullptr) {
     tree_->acquire();
     fill_space_table(options, space_);
+    blanks_are_space_ = space_[static_cast<unsigned char>(' ')];
     frames_.reserve(64);
     tree_->open_definition(0, 0);  // the root
 }
@@ -177,35 +178,41 @@ bool machine_parse::cannot_start(const char* cursor, const char* first_step, con
     return *first_step == 0 || !starts.has(static_cast<unsigned char>(*first_step));
 }
 
+bool machine_parse::refuse_left_recursion(const machine_rule& sub, const char* cursor) {
+    report(left_recursion,
+           format("definition [%s] is entered again before it consumed any text.\n", sub.source->name().c_str()),
+           cursor);
+    return false;
+}
+
+bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) {
+    report(nesting_too_deep,
+           format("definition [%s] nests deeper than %d levels.\n", sub.source->name().c_str(), max_depth_), cursor);
+    return false;
+}
+
 // attempt_subdefinition up to the match of its definition: the checks, and
 // a new frame with the definition's record opened. False when the attempt
 // failed before that.
-bool machine_parse::enter(const machine_element& step, const char* cursor) {
+inline bool machine_parse::enter(const machine_element& step, const char* cursor) {
     if (*cursor == 0 && !strict_) return false;
     if (!tally_.take_work(1)) return false;
     const auto number = static_cast<std::uint32_t>(step.value);
     const machine_rule& sub = program_.rules[number];
     // Frames hold non-decreasing positions from the outside in, so the rule
     // was entered at the cursor exactly when its innermost frame was.
-    if (active_at_[number] == cursor) {
-        report(left_recursion,
-               format("definition [%s] is entered again before it consumed any text.\n", sub.source->name().c_str()),
-               cursor);
-        return false;
-    }
-    if (static_cast<int>(frames_.size()) > max_depth_) {
-        report(nesting_too_deep,
-               format("definition [%s] nests deeper than %d levels.\n", sub.source->name().c_str(), max_depth_),
-               cursor);
-        return false;
-    }
+    if (active_at_[number] == cursor) return refuse_left_recursion(sub, cursor);
+    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(sub, cursor);
     const char* first_step = cursor;
     if (!sub.solid) skip(first_step);
     if (sub.has_starts && cannot_start(cursor, first_step, sub.starts)) {
         tally_.note_failure(first_step, rule_item(number));
         return false;
     }
-    if (!may_make_node() || fail_without_frame(number, cursor, first_step)) return false;
+    if (!may_make_node()) return false;
+    if (sub.fails_at_first.has(static_cast<unsigned char>(*first_step)) &&
+        fail_without_frame(number, cursor, first_step))
+        return false;
 
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
     tree_->open_definition(sub.name, offset(cursor));
@@ -334,15 +341,15 @@ machine_parse::step_result machine_parse::note(const char* at, const machine_ele
 // named character), after its first match: the matches that follow, in a
 // loop of their own, each taking exactly the steps of `attempt` and the
 // `matched` state. Ends when the step fails, with the frame's element
-// fields set by that last attempt.
-void machine_parse::repeat_byte_step(frame& f, const machine_element& step, const char*& cursor) {
+// fields set by that last attempt; gives the cursor then.
+const char* machine_parse::repeat_byte_step(frame& f, const machine_element& step, const char* cursor) {
     const auto id = static_cast<std::uint32_t>(&step - program_.elements.data());
     while (true) {
         const char* start = cursor;
         if (!f.solid) skip(cursor);
         f.element_begin = start;
         f.element_start = cursor;
-        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return;
+        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return cursor;
         const auto byte = static_cast<unsigned char>(*cursor);
         bool matches = false;
         if (byte != 0) {
@@ -358,10 +365,13 @@ void machine_parse::repeat_byte_step(frame& f, const machine_element& step, cons
                     break;
             }
         }
-        if (!matches) return tally_.note_failure(cursor, id);
+        if (!matches) {
+            tally_.note_failure(cursor, id);
+            return cursor;
+        }
         if (!add_leaf(step.leaf_name, *cursor, cursor, 1)) {
             if (step.step != machine_step::character) tally_.note_failure(cursor, id);
-            return;
+            return cursor;
         }
         ++cursor;
         f.last_matched_end = cursor;
@@ -434,7 +444,7 @@ bool machine_parse::run(const char*& piece_cursor) {
                 next = state::done;
                 if (f->repeating) {
                     if (step->reads_one_byte) {
-                        repeat_byte_step(*f, *step, cursor);
+                        cursor = repeat_byte_step(*f, *step, cursor);
                         next = state::failed;
                         break;
                     }

@@ -5,6 +5,7 @@
 // trees, reports, failures and the work count come out the same.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,8 @@ private:
     step_result attempt(frame& f, const machine_element& step, const char*& cursor);
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
     bool enter(const machine_element& step, const char* cursor);
+    [[gnu::cold]] bool refuse_left_recursion(const machine_rule& sub, const char* cursor);  // reports; false
+    [[gnu::cold]] bool refuse_nesting(const machine_rule& sub, const char* cursor);         // reports; false
     void pass_quick_failures(frame& f, const char* cursor);
     bool fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step);
     void begin_repetition(frame& f, const machine_element& step);
@@ -143,16 +146,33 @@ private:
         tree_->add_leaf(name, byte, offset(at), length);
         return true;
     }
-    void repeat_byte_step(frame& f, const machine_element& step, const char*& cursor);
+    const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(const report_site& site, const char* cursor);
     // Moves over white space. Runs of blanks, the bulk of indented text,
     // go eight bytes at a time while the text has eight bytes left.
     void skip(const char*& cursor) const {
-        if (space_[' ']) {
-            while (end_ - cursor >= 8 && std::memcmp(cursor, "        ", 8) == 0) cursor += 8;
+        while (true) {
+            if (blanks_are_space_) cursor = past_blanks(cursor);
+            if (!space_[static_cast<unsigned char>(*cursor)]) return;
+            ++cursor;
         }
-        while (space_[static_cast<unsigned char>(*cursor)]) ++cursor;
+    }
+    const char* past_blanks(const char* cursor) const {
+        constexpr std::uint64_t blanks = 0x2020202020202020u;
+        while (end_ - cursor >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, cursor, 8);
+            const std::uint64_t differing = word ^ blanks;  // zero bytes where the text has blanks
+            if (differing == 0) {
+                cursor += 8;
+                continue;
+            }
+            const int leading =
+                std::endian::native == std::endian::little ? std::countr_zero(differing) : std::countl_zero(differing);
+            return cursor + leading / 8;
+        }
+        return cursor;
     }
     std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - text_); }
     std::uint32_t rule_item(std::uint32_t rule) const {
@@ -166,6 +186,7 @@ private:
     bool strict_;
     int max_depth_;
     bool space_[256];
+    bool blanks_are_space_;  // space_[' ']
     machine_tally tally_;
     packed_tree* tree_;          // holds a reference of its own
     std::uint64_t attempt_ = 0;  // the record of the current piece
