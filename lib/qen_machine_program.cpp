@@ -22,8 +22,9 @@ public:
         number("<STRING>");
     }
     std::uint32_t number(const char* name) {
-        auto [found, added] = numbers_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
-        if (added) names_.push_back(name);
+        const std::string_view bytes(name);
+        auto [found, added] = numbers_.try_emplace(bytes, static_cast<std::uint32_t>(names_.names.size()));
+        if (added) names_.add(name, bytes.size());
         return found->second;
     }
 

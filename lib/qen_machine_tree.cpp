@@ -79,35 +79,4 @@ std::uint64_t packed_tree::long_extent(std::uint64_t index) const {
     return found != long_extents_.end() && found->first == index ? found->second : 0;
 }
 
-packed_record packed_tree::record(std::uint64_t index) const {
-    const std::uint32_t first = word(index);
-    packed_record read;
-    read.index = index;
-    read.begin = word(index + 1);
-    switch (first >> 30) {
-        case leaf_kind >> 30:
-            read.leaf = true;
-            read.header = read.extent = 2;
-            read.name = (first >> 16) & wide_name;
-            read.byte = static_cast<char>(first >> 8);
-            read.end = read.begin + (first & 0xFF);
-            break;
-        case wide_leaf_kind >> 30:
-            read.leaf = true;
-            read.header = read.extent = 4;
-            read.byte = static_cast<char>(first >> 8);
-            read.end = read.begin + word(index + 2);
-            read.name = word(index + 3);
-            break;
-        default:
-            read.name = (first >> 16) & wide_name;
-            read.header = read.name == wide_name ? 4 : 3;
-            if (read.name == wide_name) read.name = word(index + 3);
-            read.end = word(index + 2);
-            read.extent = (first & 0xFFFF) != 0 ? (first & 0xFFFF) : long_extent(index);
-            break;
-    }
-    return read;
-}
-
 }  // namespace qen::detail

@@ -13,8 +13,17 @@
 
 namespace qen::detail {
 
-// The names a packed tree's records use, by number; they point into the book.
-using name_table = std::vector<const char*>;
+// The names a packed tree's records use, by number; they point into the
+// book. The lengths spare the tree print a strlen per line.
+struct name_table {
+    std::vector<const char*> names;
+    std::vector<std::size_t> lengths;
+    std::uint32_t add(const char* name, std::size_t length) {
+        names.push_back(name);
+        lengths.push_back(length);
+        return static_cast<std::uint32_t>(names.size() - 1);
+    }
+};
 
 // One record read back: a leaf or a definition, with its span and the words
 // it and everything below it take.
@@ -103,8 +112,38 @@ public:
     void freeze();
 
     // ---- reading
-    packed_record record(std::uint64_t index) const;
-    const char* name(std::uint32_t number) const { return (*names_)[number]; }
+    packed_record record(std::uint64_t index) const {
+        const std::uint32_t first = word(index);
+        packed_record read;
+        read.index = index;
+        read.begin = word(index + 1);
+        switch (first >> 30) {
+            case leaf_kind >> 30:
+                read.leaf = true;
+                read.header = read.extent = 2;
+                read.name = (first >> 16) & wide_name;
+                read.byte = static_cast<char>(first >> 8);
+                read.end = read.begin + (first & 0xFF);
+                break;
+            case wide_leaf_kind >> 30:
+                read.leaf = true;
+                read.header = read.extent = 4;
+                read.byte = static_cast<char>(first >> 8);
+                read.end = read.begin + word(index + 2);
+                read.name = word(index + 3);
+                break;
+            default:
+                read.name = (first >> 16) & wide_name;
+                read.header = read.name == wide_name ? 4 : 3;
+                if (read.name == wide_name) read.name = word(index + 3);
+                read.end = word(index + 2);
+                read.extent = (first & 0xFFFF) != 0 ? (first & 0xFFFF) : long_extent(index);
+                break;
+        }
+        return read;
+    }
+    const char* name(std::uint32_t number) const { return names_->names[number]; }
+    std::size_t name_length(std::uint32_t number) const { return names_->lengths[number]; }
     std::uint64_t size() const { return size_; }  // words written
 
     // ---- ownership: every node that stands for a record with children holds

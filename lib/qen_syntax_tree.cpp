@@ -261,7 +261,7 @@ namespace {
 // as the indent and dedent calls in pairs would leave it.
 class tree_writer {
 public:
-    explicit tree_writer(printer& out) : out_(out), level_(out.level()) {}
+    explicit tree_writer(printer& out) : out_(out), level_(out.level()), buffer_(new char[buffer_size + block]) {}
     ~tree_writer() { flush(); }
     tree_writer(const tree_writer&) = delete;
     tree_writer& operator=(const tree_writer&) = delete;
@@ -269,29 +269,50 @@ public:
     void indent() { ++level_; }  // printer::indent
     void dedent() { --level_; }  // printer::dedent
 
-    // write_format("%s = '%c'", name, character)
-    void name_and_character(const char* name, std::int32_t character) {
+    // write_format("%s = '%c'", name, character), for a name of that length.
+    // The tail goes straight into the buffer, byte by byte: copied from a
+    // small array built just before, it would be read back before its bytes
+    // had settled.
+    void name_and_character(const char* name, std::size_t length, std::int32_t character) {
         const char byte = static_cast<char>(character);  // %c takes the low eight bits
         const char tail[] = {' ', '=', ' ', '\'', byte, '\''};
-        formatted(name, tail, byte == 0 ? 4 : sizeof tail);
+        const std::size_t tail_length = byte == 0 ? 4 : sizeof tail;
+        if (length + tail_length > printer::format_limit) return formatted(name, length, tail, tail_length);
+        write_indentation();
+        put(name, length);
+        make_room(sizeof tail);  // the two bytes past a shorter tail lie beyond used_
+        char* to = buffer_.get() + used_;
+        to[0] = ' ';
+        to[1] = '=';
+        to[2] = ' ';
+        to[3] = '\'';
+        to[4] = byte;
+        to[5] = '\'';
+        used_ += tail_length;
     }
-    void opening(const char* name) { formatted(name, "{\n", 2); }  // write_format("%s{\n", name)
-    void closing() { formatted("", "}\n", 2); }                    // write_format("}\n")
-    void line_end() { put("\n", 1); }                              // write_char('\n', true)
+    void name_and_character(const char* name, std::int32_t character) {
+        name_and_character(name, std::strlen(name), character);
+    }
+    void opening(const char* name, std::size_t length) {
+        formatted(name, length, "{\n", 2);
+    }  // write_format("%s{\n", name)
+    void opening(const char* name) { opening(name, std::strlen(name)); }
+    void closing() { formatted("", 0, "}\n", 2); }  // write_format("}\n")
+    void line_end() { put("\n", 1); }               // write_char('\n', true)
 
 private:
-    // Flushes go to the printer in pieces of this size; large enough that the
-    // stream passes them straight to the system, small enough for the stack.
-    static constexpr std::size_t buffer_size = 32768;
+    // Flushes go to the printer in pieces of this size, large enough that the
+    // stream passes them straight to the system in few calls.
+    static constexpr std::size_t buffer_size = std::size_t{1} << 18;
     // Room behind the buffer: runs of spaces are stored in whole blocks of
     // this size, which may reach up to one block minus a byte past their end.
     static constexpr std::size_t block = 16;
     // Indentation is stored in steps of at most this many bytes.
     static constexpr std::size_t indentation_step = 256;
 
-    void formatted(const char* name, const char* tail, std::size_t tail_length) {
+    void formatted(const char* name, std::size_t length, const char* tail, std::size_t tail_length) {
         write_indentation();
-        const std::size_t name_length = std::min(std::strlen(name), printer::format_limit);
+        const std::size_t name_length = std::min(length, printer::format_limit);
         put(name, name_length);
         put(tail, std::min(tail_length, printer::format_limit - name_length));
     }
@@ -303,7 +324,8 @@ private:
         for (std::size_t left = level_ > 0 ? 2 * static_cast<std::size_t>(level_) : 0; left != 0;) {
             const std::size_t count = std::min(left, indentation_step);
             make_room(count);
-            for (std::size_t done = 0; done < count; done += block) std::memcpy(buffer_ + used_ + done, spaces, block);
+            for (std::size_t done = 0; done < count; done += block)
+                std::memcpy(buffer_.get() + used_ + done, spaces, block);
             used_ += count;
             left -= count;
         }
@@ -315,7 +337,7 @@ private:
             return out_.write_bytes(bytes, count);
         }
         make_room(count);
-        copy_short(buffer_ + used_, bytes, count);
+        copy_short(buffer_.get() + used_, bytes, count);
         used_ += count;
     }
 
@@ -341,47 +363,55 @@ private:
     }
 
     void flush() {
-        if (used_ != 0) out_.write_bytes(buffer_, used_);
+        if (used_ != 0) out_.write_bytes(buffer_.get(), used_);
         used_ = 0;
     }
 
     printer& out_;
     int level_;
     std::size_t used_ = 0;
-    char buffer_[buffer_size + block];
+    std::unique_ptr<char[]> buffer_;
 };
 
 // The packed records below a node print as the nodes they stand for would,
 // without being made nodes. A record prints on one line when it is childless
-// or its only child is; true when it did.
+// or its only child is (its name, and the byte of the one or the other);
+// true when it did. `child` receives the first child read for the test.
 bool print_one_line(const detail::packed_tree& tree, const detail::packed_record& record, const char* name,
-                    tree_writer& out) {
+                    std::size_t length, detail::packed_record& child, tree_writer& out) {
     if (!record.has_children()) {
-        out.name_and_character(name, record.leaf ? record.byte : 0);
+        out.name_and_character(name, length, record.leaf ? record.byte : 0);
         return true;
     }
-    const detail::packed_record child = tree.record(record.first_child());
+    child = tree.record(record.first_child());
     if (child.after() != record.after() || child.has_children()) return false;
-    out.name_and_character(name, child.leaf ? child.byte : 0);
+    out.name_and_character(name, length, child.leaf ? child.byte : 0);
     return true;
 }
 
 // The record and everything below it, in the order of print_subtree below;
-// a list of the ends of the open records stands for the parent links.
+// a list of the ends of the open records stands for the parent links. Each
+// record is read once: a record in the brace form hands its first child,
+// read for the test of the one-line form, on to be printed next (the two
+// take turns in two slots, since copying a record read just before stalls).
 void print_packed(const detail::packed_tree& tree, std::uint64_t top, const char* top_name, tree_writer& out) {
     std::vector<std::uint64_t> open_ends;
-    std::uint64_t at = top;
+    detail::packed_record slots[2];
+    int current = 0;
+    slots[current] = tree.record(top);
     while (true) {
-        const detail::packed_record record = tree.record(at);
-        const char* name = at == top ? top_name : tree.name(record.name);
-        if (!print_one_line(tree, record, name, out)) {
-            out.opening(name);
+        const detail::packed_record& record = slots[current];
+        const bool is_top = record.index == top;
+        const char* name = is_top ? top_name : tree.name(record.name);
+        const std::size_t length = is_top ? std::strlen(top_name) : tree.name_length(record.name);
+        if (!print_one_line(tree, record, name, length, slots[1 - current], out)) {
+            out.opening(name, length);
             out.indent();
             open_ends.push_back(record.after());
-            at = record.first_child();
+            current = 1 - current;
             continue;
         }
-        at = record.after();
+        std::uint64_t at = record.after();
         while (true) {
             if (open_ends.empty()) return;
             out.line_end();
@@ -391,6 +421,7 @@ void print_packed(const detail::packed_tree& tree, std::uint64_t top, const char
             out.dedent();
             out.closing();
         }
+        slots[current] = tree.record(at);
     }
 }
 

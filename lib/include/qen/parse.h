@@ -52,8 +52,8 @@ inline constexpr std::uint64_t nodes_per_text_byte = 64;
 inline constexpr std::uint64_t min_node_budget = std::uint64_t{1} << 20;
 
 // Deepest nesting of sub definitions a match may reach by default. The
-// parse keeps one frame of about 170 bytes per level on the heap, never on
-// the call stack, so the bound is one of memory: 85 MB at the limit. JSON
+// parse keeps one frame of about 160 bytes per level on the heap, never on
+// the call stack, so the bound is one of memory: 80 MB at the limit. JSON
 // nests three sub definitions per level of brackets (value, array,
 // elements), so a document nested 100,000 levels deep needs 300,002, and
 // half a million leaves room for grammars that nest a little deeper.
