@@ -561,32 +561,35 @@ TEST(machine_depth, json_nested_a_hundred_thousand_levels_parses_whole_on_a_smal
     on_small_stack(parse_and_walk);
 }
 
-// At the limit and one over it, on the small stack: the attempt one level
-// too deep is refused with the report, and only that attempt.
+// At the limit and one over it, on the small stack, for the default limit
+// and a low one set in the options: the attempt one level too deep is
+// refused with the report, and only that attempt.
 TEST(machine_depth, the_nesting_limit_holds_on_a_small_stack) {
     const book grammar = make_book("doc = list; list = '(', ?*list, ')';");
-    const int limit = 2000;
-    auto parse_at = [&](int levels) {
-        const std::string text = std::string(levels, '(') + std::string(levels, ')');
-        parse_options options;
-        options.max_depth = limit;
-        report_list sink;
-        options.sink = &sink;
-        std::unique_ptr<node> tree;
-        auto run = [&] { tree = grammar.parse(text, options).tree; };
-        on_small_stack(run);
-        std::string reports;
-        for (const report& item : sink.reports) reports += printed_form(item);
-        return std::make_pair(tree != nullptr, reports);
-    };
-    const std::string refused =
-        "[report in qen_book_compare] 221 match_subdefinition\n"
-        "definition [list] nests deeper than 2000 levels.\n";
-    EXPECT_EQ(parse_at(limit - 1), std::make_pair(true, std::string()));
-    EXPECT_EQ(parse_at(limit), std::make_pair(true, refused));  // the refused attempt stood on a ')'
-    const auto over = parse_at(limit + 1);
-    EXPECT_FALSE(over.first);
-    EXPECT_EQ(over.second.rfind(refused, 0), 0u);
+    for (const int limit : {2000, max_nesting_depth}) {
+        auto parse_at = [&](int levels) {
+            const std::string text = std::string(levels, '(') + std::string(levels, ')');
+            parse_options options;
+            options.max_depth = limit;
+            report_list sink;
+            options.sink = &sink;
+            std::unique_ptr<node> tree;
+            auto run = [&] { tree = grammar.parse(text, options).tree; };
+            on_small_stack(run);
+            std::string reports;
+            for (const report& item : sink.reports) reports += printed_form(item);
+            return std::make_pair(tree != nullptr, reports);
+        };
+        const std::string refused =
+            "[report in qen_book_compare] 221 match_subdefinition\n"
+            "definition [list] nests deeper than " +
+            std::to_string(limit) + " levels.\n";
+        EXPECT_EQ(parse_at(limit - 1), std::make_pair(true, std::string())) << limit;
+        EXPECT_EQ(parse_at(limit), std::make_pair(true, refused)) << limit;  // the refused attempt stood on a ')'
+        const auto over = parse_at(limit + 1);
+        EXPECT_FALSE(over.first) << limit;
+        EXPECT_EQ(over.second.rfind(refused, 0), 0u) << limit;
+    }
 }
 
 // ---------------------------------------------------------------------------
