@@ -339,12 +339,14 @@ TEST(machine, gives_what_the_reference_gives_on_json) {
             expect_same(json, text, options, text);
         }
     }
-    // The public conformance cases, when the suite is at hand.
+    // The public conformance cases, when the suite is at hand; some nest
+    // deeper than the reference's recursion may go on this stack.
     const char* suite = std::getenv("QEN_JSON_TEST_SUITE");
     if (suite == nullptr || !std::filesystem::is_directory(suite)) return;
     for (const auto& entry : std::filesystem::directory_iterator(suite)) {
         parse_options options;
         options.strict = options.single = true;
+        options.max_depth = 2000;
         expect_same(json, load_file(entry.path().c_str()), options, entry.path().string());
     }
 }
