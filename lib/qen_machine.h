@@ -121,7 +121,6 @@ public:
 
     machine_tally& tally() { return tally_; }
     const machine_program& program() const { return program_; }
-    const bool* space_table() const { return space_; }
 
 private:
     struct frame;
@@ -150,7 +149,7 @@ private:
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(const report_site& site, const char* cursor);
     // Moves over white space. Runs of blanks, the bulk of indented text,
-    // go eight bytes at a time while the text has eight bytes left.
+    // go eight bytes at a time (while the text has eight bytes left).
     void skip(const char*& cursor) const {
         while (true) {
             if (blanks_are_space_) cursor = past_blanks(cursor);
