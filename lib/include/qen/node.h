@@ -67,7 +67,9 @@ private:
 //
 // Memory: nodes come in blocks from the thread that makes them and go back
 // to the system once every node of a block is destroyed, so a destroyed tree
-// returns its memory and nothing grows with the largest tree ever parsed.
+// returns its memory and nothing grows with the largest tree ever parsed. The
+// records of a parsed tree go once no node that stands for them is left (a
+// child taken out of a parsed tree keeps all of its tree's records).
 // Threads: a tree is used by one thread at a time (reading a packed part
 // makes nodes, even through const calls), but any thread may destroy it;
 // different trees may be used on different threads at once.
