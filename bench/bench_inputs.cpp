@@ -52,4 +52,11 @@ const inputs& bench_inputs() {
     return made;
 }
 
+std::string dense_array() {
+    std::string text = "[";
+    text.reserve(2 * dense_array_length + 1);
+    for (std::size_t i = 0; i < dense_array_length; ++i) text += i == 0 ? "1" : ",1";
+    return text + "]";
+}
+
 }  // namespace qen_bench

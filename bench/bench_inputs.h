@@ -2,6 +2,7 @@
 // own JSON generator and read from the shipped grammar files; built once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qen_bench {
@@ -17,5 +18,11 @@ struct inputs {
 inline constexpr int large_document_count = 6000;
 
 const inputs& bench_inputs();
+
+// Ones in the dense one-line array: 20 MB of "1,".
+inline constexpr std::size_t dense_array_length = 10'000'000;
+
+// "[1,1,...,1]" with dense_array_length ones: three nodes per byte of text.
+std::string dense_array();
 
 }  // namespace qen_bench

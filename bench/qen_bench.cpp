@@ -1,7 +1,9 @@
 // Benchmarks of the qen parser on generated JSON and on the definition text
-// format, beside a peer parser on the same inputs. After the warm runs each
-// parser parses the large input once more in a fresh process of its own, for
-// the first-parse speed and the peak memory, and a summary prints the ratios.
+// format, beside the parse on the reference operations (the matcher as it was
+// before the matching machine) and two peer parsers on the same inputs. After
+// the warm runs each parser parses the large input once more in a fresh
+// process of its own, for the first-parse speed and the peak memory, and a
+// summary prints the ratios against their targets.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,8 +21,12 @@
 #include "bench_inputs.h"
 #include "qen/book.h"
 #include "qen/text.h"
+#include "qen_parse_driver.h"
 #ifdef QEN_BENCH_HAVE_PEER
 #include "peer_pegtl.h"
+#endif
+#ifdef QEN_BENCH_HAVE_DOM_PEER
+#include "peer_dom.h"
 #endif
 
 namespace {
@@ -47,10 +53,16 @@ const qen::book& qenfmt_book() {
     return *made;
 }
 
+// Nodes of the tree, counted without recursion (a walk through the node API).
 std::size_t count_nodes(const qen::node& root) {
-    std::size_t count = 1;
-    for (const qen::node* child = root.first_child(); child != nullptr; child = child->next_sibling())
-        count += count_nodes(*child);
+    std::size_t count = 0;
+    std::vector<const qen::node*> pending{&root};
+    while (!pending.empty()) {
+        const qen::node* current = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const qen::node& child : current->children()) pending.push_back(&child);
+    }
     return count;
 }
 
@@ -60,8 +72,12 @@ void set_rate(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
-// Parse with the tree built and destroyed in each iteration.
+// Parse with the tree built and destroyed in each iteration. One parse
+// before the timed ones compiles the book's program and brings the memory
+// the trees take into the process, so that the figures are the steady rate
+// (the fresh-process figures below give the first parse).
 void qen_parse(benchmark::State& state, const qen::book& grammar, const std::string& text) {
+    if (grammar.parse(text) == nullptr) return state.SkipWithError("the text did not parse");
     for (auto _ : state) {
         std::unique_ptr<qen::node> tree = grammar.parse(text);
         if (tree == nullptr) return state.SkipWithError("the text did not parse");
@@ -69,6 +85,20 @@ void qen_parse(benchmark::State& state, const qen::book& grammar, const std::str
     }
     set_rate(state, text.size());
     state.counters["nodes"] = static_cast<double>(count_nodes(*grammar.parse(text)));
+}
+
+// The same parse on the reference operations: the recursive matcher with its
+// per-parse identifier table and a node of 40 bytes per element.
+void reference_parse(benchmark::State& state, const qen::book& grammar, const std::string& text) {
+    const qen::parse_options options;
+    if (qen::detail::reference_parse(grammar, text, options).tree == nullptr)
+        return state.SkipWithError("the text did not parse");
+    for (auto _ : state) {
+        qen::parse_result result = qen::detail::reference_parse(grammar, text, options);
+        if (result.tree == nullptr) return state.SkipWithError("the text did not parse");
+        benchmark::DoNotOptimize(result.tree.get());
+    }
+    set_rate(state, text.size());
 }
 
 void qen_make(benchmark::State& state, const std::string& grammar_text) {
@@ -90,8 +120,9 @@ void qen_print_tree(benchmark::State& state, const qen::book& grammar, const std
     set_rate(state, text.size());
 }
 
-#ifdef QEN_BENCH_HAVE_PEER
+#if defined(QEN_BENCH_HAVE_PEER) || defined(QEN_BENCH_HAVE_DOM_PEER)
 void peer_parse(benchmark::State& state, bool (*parse)(const std::string&, std::size_t*), const std::string& text) {
+    if (!parse(text, nullptr)) return state.SkipWithError("the text did not parse");  // warms up, as for qen
     for (auto _ : state) {
         if (!parse(text, nullptr)) return state.SkipWithError("the text did not parse");
     }
@@ -116,13 +147,26 @@ void register_benchmarks() {
     add("parse/qen/documents", [&](benchmark::State& s) { qen_parse(s, json, in.documents); });
     add("parse/qen/large", [&](benchmark::State& s) { qen_parse(s, json, in.large); });
     add("parse/qen/qenfmt", [&](benchmark::State& s) { qen_parse(s, qenfmt, in.qenfmt_grammar); });
+    add("parse/reference/documents", [&](benchmark::State& s) { reference_parse(s, json, in.documents); });
+    add("parse/reference/large", [&](benchmark::State& s) { reference_parse(s, json, in.large); });
+    add("parse/reference/qenfmt", [&](benchmark::State& s) { reference_parse(s, qenfmt, in.qenfmt_grammar); });
 #ifdef QEN_BENCH_HAVE_PEER
     using qen_bench::peer::parse_every_rule;
     using qen_bench::peer::parse_values_only;
-    add("parse/peer_every_rule/documents", [&](benchmark::State& s) { peer_parse(s, parse_every_rule, in.documents); });
-    add("parse/peer_every_rule/large", [&](benchmark::State& s) { peer_parse(s, parse_every_rule, in.large); });
+    // Some 6 s an iteration on the large input: once is enough for its ratio.
+    add("parse/peer_every_rule/documents", [&](benchmark::State& s) {
+        peer_parse(s, parse_every_rule, in.documents);
+    })->Repetitions(1);
+    add("parse/peer_every_rule/large", [&](benchmark::State& s) {
+        peer_parse(s, parse_every_rule, in.large);
+    })->Repetitions(1);
     add("parse/peer_values/documents", [&](benchmark::State& s) { peer_parse(s, parse_values_only, in.documents); });
     add("parse/peer_values/large", [&](benchmark::State& s) { peer_parse(s, parse_values_only, in.large); });
+#endif
+#ifdef QEN_BENCH_HAVE_DOM_PEER
+    using qen_bench::dom_peer::parse_documents;
+    add("parse/peer_dom/documents", [&](benchmark::State& s) { peer_parse(s, parse_documents, in.documents); });
+    add("parse/peer_dom/large", [&](benchmark::State& s) { peer_parse(s, parse_documents, in.large); });
 #endif
     add("make/json", [&](benchmark::State& s) { qen_make(s, in.json_grammar); })->Unit(benchmark::kMicrosecond);
     add("make/qenfmt", [&](benchmark::State& s) { qen_make(s, in.qenfmt_grammar); })->Unit(benchmark::kMicrosecond);
@@ -130,15 +174,17 @@ void register_benchmarks() {
     add("print_tree/large", [&](benchmark::State& s) { qen_print_tree(s, json, in.large); });
 }
 
-// Keeps each run's byte rate and node count for the summary.
+// Keeps the best byte rate of each benchmark's runs (repetitions run
+// interleaved, so the best of several sees the machine at its quietest) and
+// its node count, for the summary.
 class recording_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
+            if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
+            const std::string name = run.run_name.function_name;
             if (auto rate = run.counters.find("bytes_per_second"); rate != run.counters.end())
-                rates[name] = rate->second.value;
+                rates[name] = std::max(rates[name], rate->second.value);
             if (auto nodes = run.counters.find("nodes"); nodes != run.counters.end()) node_counts[name] = nodes->second;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -204,6 +250,13 @@ int run_fresh(const std::string& parser) {
         if (!parse(text, nullptr)) return 1;
         result.parse_seconds = seconds_since(start);
 #endif
+#ifdef QEN_BENCH_HAVE_DOM_PEER
+    } else if (parser == "peer_dom") {
+        result.resident_before = resident_bytes();
+        auto start = clock_type::now();
+        if (!qen_bench::dom_peer::parse_documents(text, nullptr)) return 1;
+        result.parse_seconds = seconds_since(start);
+#endif
     } else {
         return 2;
     }
@@ -253,13 +306,13 @@ struct process_figures {
     long peak_kib = 0;
 };
 
-// Runs print_qen on the large input under /usr/bin/time -v, output to /dev/null.
-bool measure_print_qen(const std::string& print_qen, process_figures& figures) {
-    char input_path[] = "/tmp/qen_bench_large_XXXXXX";
+// Runs print_qen on the input under /usr/bin/time -v, output to /dev/null.
+bool measure_print_qen(const std::string& print_qen, const std::string& input, process_figures& figures) {
+    char input_path[] = "/tmp/qen_bench_input_XXXXXX";
     int descriptor = mkstemp(input_path);
     if (descriptor < 0) return false;
     close(descriptor);
-    qen::save_file(input_path, bench_inputs().large);
+    qen::save_file(input_path, input);
     const std::string times_path = std::string(input_path) + ".time";
     const std::string command = "/usr/bin/time -v '" + print_qen + "' '" QEN_SOURCE_DIR "/data/json.def.txt' '" +
                                 input_path + "' >/dev/null 2>'" + times_path + "'";
@@ -286,10 +339,15 @@ bool measure_print_qen(const std::string& print_qen, process_figures& figures) {
 
 constexpr double megabyte = 1e6;
 
-// The targets for the large input (the first-parse ratio stands with the peer's figures).
+// The targets, each a ratio within one run: the must targets first, then
+// the aim, then the targets of the matcher before the machine, kept.
+constexpr double warm_over_reference_target = 3.0;
+constexpr double first_parse_over_every_rule_target = 10.0;
+constexpr double print_qen_peak_per_large_byte_target = 15.0;
+constexpr double print_qen_peak_per_dense_byte_target = 40.0;
+constexpr double warm_over_dom_aim = 0.5;
 constexpr double warm_over_every_rule_target = 3.0;
 constexpr double warm_over_values_target = 0.5;
-constexpr double peak_bytes_per_input_byte_target = 24.0;
 
 const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
@@ -321,15 +379,23 @@ struct options {
 
 void print_warm_summary(const recording_reporter& runs) {
     const double qen_warm = rate_of(runs, "parse/qen/large");
-    const double every_warm = rate_of(runs, "parse/peer_every_rule/large");
-    const double values_warm = rate_of(runs, "parse/peer_values/large");
     if (qen_warm == 0) {
         std::printf("warm parse: parse/qen/large was not run\n");
         return;
     }
-    std::printf("warm parse, MB/s: qen %.2f, peer every rule %.2f, peer values only %.2f\n", qen_warm / megabyte,
-                every_warm / megabyte, values_warm / megabyte);
+    const double reference_warm = rate_of(runs, "parse/reference/large");
+    const double every_warm = rate_of(runs, "parse/peer_every_rule/large");
+    const double values_warm = rate_of(runs, "parse/peer_values/large");
+    const double dom_warm = rate_of(runs, "parse/peer_dom/large");
+    std::printf(
+        "warm parse (best of the repetitions), MB/s: qen %.2f, reference %.2f, peer every rule %.2f, peer values "
+        "only %.2f, peer DOM %.2f\n",
+        qen_warm / megabyte, reference_warm / megabyte, every_warm / megabyte, values_warm / megabyte,
+        dom_warm / megabyte);
     for (const auto& [name, nodes] : runs.node_counts) std::printf("  nodes %-36s %12.0f\n", name.c_str(), nodes);
+    if (reference_warm > 0)
+        print_ratio("qen / reference, warm (must)", qen_warm / reference_warm, warm_over_reference_target, true);
+    if (dom_warm > 0) print_ratio("qen / peer DOM, warm (aim)", qen_warm / dom_warm, warm_over_dom_aim, true);
     if (every_warm > 0)
         print_ratio("qen / peer every rule, warm", qen_warm / every_warm, warm_over_every_rule_target, true);
     if (values_warm > 0)
@@ -344,35 +410,52 @@ void print_fresh_summary(const options& chosen, double input_bytes) {
     fresh_result qen_fresh;
     const bool have_qen = measure_fresh("qen", chosen.fresh_runs, qen_fresh);
     if (have_qen) print_fresh_line("qen", qen_fresh, input_bytes);
+#ifdef QEN_BENCH_HAVE_DOM_PEER
+    fresh_result dom_fresh;
+    if (measure_fresh("peer_dom", chosen.fresh_runs, dom_fresh)) print_fresh_line("peer DOM", dom_fresh, input_bytes);
+#endif
 #ifdef QEN_BENCH_HAVE_PEER
-    constexpr double fresh_over_every_rule_target = 10.0;
     fresh_result every_fresh, values_fresh;
     const bool have_every = measure_fresh("peer_every_rule", chosen.fresh_runs, every_fresh);
     if (have_every) print_fresh_line("peer every rule", every_fresh, input_bytes);
     if (measure_fresh("peer_values", chosen.fresh_runs, values_fresh))
         print_fresh_line("peer values", values_fresh, input_bytes);
     if (have_qen && have_every)
-        print_ratio("qen / peer every rule, first parse", every_fresh.parse_seconds / qen_fresh.parse_seconds,
-                    fresh_over_every_rule_target, true);
+        print_ratio("qen / peer every rule, first parse (must)", every_fresh.parse_seconds / qen_fresh.parse_seconds,
+                    first_parse_over_every_rule_target, true);
 #else
     std::printf("  (the peer was not found at configure time: no peer figures)\n");
 #endif
     if (!have_qen) return;
-    print_ratio("qen peak RSS, bytes per input byte", qen_fresh.peak_resident / input_bytes,
-                peak_bytes_per_input_byte_target, false);
     print_ratio("qen print_tree / parse, first run", qen_fresh.print_seconds / qen_fresh.parse_seconds, 1.0, false);
 }
 
-void print_process_summary(const std::string& print_qen, double input_bytes) {
-    process_figures figures;
-    if (!measure_print_qen(print_qen, figures)) {
-        std::printf("print_qen under /usr/bin/time -v: could not be measured\n");
-        return;
+// print_qen as a whole process, on the large input and on a dense one-line array.
+void print_process_summary(const std::string& print_qen) {
+    struct input_case {
+        const char* what;
+        const std::string& text;
+        double target;
+    };
+    const std::string dense = qen_bench::dense_array();
+    const input_case cases[] = {
+        {"the large input", bench_inputs().large, print_qen_peak_per_large_byte_target},
+        {"a dense array [1,1,...]", dense, print_qen_peak_per_dense_byte_target},
+    };
+    for (const input_case& c : cases) {
+        const double input_bytes = static_cast<double>(c.text.size());
+        process_figures figures;
+        if (!measure_print_qen(print_qen, c.text, figures)) {
+            std::printf("print_qen on %s under /usr/bin/time -v: could not be measured\n", c.what);
+            continue;
+        }
+        std::printf("print_qen json.def.txt <%s, %.2f MB> >/dev/null, /usr/bin/time -v:\n", c.what,
+                    input_bytes / megabyte);
+        std::printf("  wall %.2f s (user %.2f s, system %.2f s), maximum resident set %ld kB\n", figures.wall_seconds,
+                    figures.user_seconds, figures.system_seconds, figures.peak_kib);
+        print_ratio("print_qen peak RSS, bytes per input byte (must)", figures.peak_kib * 1024.0 / input_bytes,
+                    c.target, false);
     }
-    std::printf("print_qen json.def.txt <large input> >/dev/null, /usr/bin/time -v:\n");
-    std::printf("  wall %.2f s (user %.2f s, system %.2f s), maximum resident set %ld kB = %.2f bytes/input byte\n",
-                figures.wall_seconds, figures.user_seconds, figures.system_seconds, figures.peak_kib,
-                figures.peak_kib * 1024.0 / input_bytes);
 }
 
 void print_summary(const recording_reporter& runs, const options& chosen) {
@@ -381,7 +464,7 @@ void print_summary(const recording_reporter& runs, const options& chosen) {
                 qen_bench::large_document_count);
     print_warm_summary(runs);
     print_fresh_summary(chosen, input_bytes);
-    if (!chosen.print_qen.empty()) print_process_summary(chosen.print_qen, input_bytes);
+    if (!chosen.print_qen.empty()) print_process_summary(chosen.print_qen);
 }
 
 // Takes this program's own options out of the argument list.

@@ -36,12 +36,7 @@ const bool default_space_table[256] = {
 
 namespace {
 
-// Work is counted in steps: one an element or sub-definition attempt, and
-// one more for each run of this many bytes that white space, a string
-// comparison or a report goes over, so that every byte the matcher touches
-// counts. About as long as one attempt takes (release build, measured:
-// about 1.5 ns a byte, 70-100 ns an attempt).
-constexpr std::size_t bytes_per_step = 64;
+constexpr std::size_t bytes_per_step = bytes_per_work_step;
 
 // Moves over the bytes of the state's white-space set.
 void skip_white_space(const match_state& state, const char*& cursor) {

@@ -1,6 +1,7 @@
 // The element and definition model: storage of element texts (short ones in
 // place, longer ones in an owned heap copy), their print and dump forms, the
 // separator rule, and the reading of one definition header before its entries.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -157,7 +158,21 @@ void element::print(printer& out) const {
 // ---------------------------------------------------------------------------
 // definition
 
-definition::definition(const char* name) : name_(name) {}
+namespace {
+
+// Version numbers come from one counter of the process, so a definition
+// destroyed and another made at the same address never share a number.
+std::atomic<std::uint64_t> last_version{0};
+
+}  // namespace
+
+void definition::touch() {
+    version_ = last_version.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+definition::definition(const char* name) : name_(name) {
+    touch();
+}
 
 // A moved-from definition is left empty: no name, no elements, not solid,
 // no separator. The element list moves as a whole, so no element moves.
@@ -166,6 +181,7 @@ definition::definition(definition&& other) noexcept
       elements_(std::move(other.elements_)),
       solid_(other.solid_),
       separator_(other.separator_) {
+    touch();
     other.name_.clear();
     other.clear();
 }
@@ -176,6 +192,7 @@ definition& definition::operator=(definition&& other) noexcept {
         elements_ = std::move(other.elements_);
         solid_ = other.solid_;
         separator_ = other.separator_;
+        touch();
         other.name_.clear();
         other.clear();
     }
@@ -186,14 +203,17 @@ void definition::clear() {
     elements_.clear();
     solid_ = 0;
     separator_ = 0;
+    touch();
 }
 
 void definition::append(element&& item) {
     elements_.push_back(std::move(item));
+    touch();
 }
 
 void definition::set_name(const char* name) {
     name_ = name;
+    touch();
 }
 
 // The first usable separator wins; an unusable byte and a later different
@@ -203,6 +223,7 @@ void definition::set_separator(int character) {
         detail::report(detail::separator_unusable, detail::format("%c  使えないセパレーターです\n", character));
     } else if (separator_ == 0) {
         separator_ = character;
+        touch();
     } else if (character != separator_) {
         detail::report(detail::separator_mixed,
                        detail::format("%c = %c  違うセパレーターが混在しています\n", separator_, character));
@@ -249,6 +270,7 @@ void definition::reset(const char*& cursor) {
         return;
     }
     name_.assign(name_start, name_end);
+    touch();
     const char* equals = after_spaces(name_end);
     if (*equals == '=') cursor = after_spaces(equals + 1);
     scan(cursor);

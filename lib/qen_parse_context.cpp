@@ -12,10 +12,6 @@ namespace qen {
 
 namespace {
 
-// The expected list stays short: past this many different items the
-// message would be no help, and the list is scanned for duplicates.
-constexpr std::size_t max_expectations = 32;
-
 std::uint64_t budget_for(std::uint64_t per_byte, std::uint64_t floor, std::size_t text_length) {
     const std::uint64_t length = text_length;
     if (per_byte != 0 && length > UINT64_MAX / per_byte) return UINT64_MAX;
@@ -24,14 +20,41 @@ std::uint64_t budget_for(std::uint64_t per_byte, std::uint64_t floor, std::size_
 
 }  // namespace
 
+std::uint64_t work_budget_for(const parse_options& options, std::size_t text_length) {
+    return budget_for(options.work_per_byte, min_work_budget, text_length);
+}
+
+std::int64_t node_budget_for(const parse_options& options, std::size_t text_length) {
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(budget_for(options.nodes_per_byte, min_node_budget, text_length), INT64_MAX));
+}
+
+void report_work_refused(std::uint64_t budget, const char* at) {
+    detail::report(detail::work_budget_spent,
+                   detail::format("the matcher's work exceeds the limit of %llu steps for this text; "
+                                  "the parse gives up.\n",
+                                  static_cast<unsigned long long>(budget)),
+                   at);
+}
+
+void report_node_refused(std::int64_t budget, const char* at) {
+    detail::report(detail::node_budget_spent,
+                   detail::format("the parse holds more than %lld nodes for this text; the parse gives up.\n",
+                                  static_cast<long long>(budget)),
+                   at);
+}
+
+void fill_space_table(const parse_options& options, bool (&table)[256]) {
+    for (int byte = 0; byte < 256; ++byte) table[byte] = byte != 0 && options.white_space.has(byte);
+}
+
 parse_context::parse_context(const char* text, std::size_t text_length, const parse_options& options)
     : text_(text),
-      work_budget_(budget_for(options.work_per_byte, min_work_budget, text_length)),
-      node_budget_(static_cast<std::int64_t>(
-          std::min<std::uint64_t>(budget_for(options.nodes_per_byte, min_node_budget, text_length), INT64_MAX))),
+      work_budget_(work_budget_for(options, text_length)),
+      node_budget_(node_budget_for(options, text_length)),
       strict_(options.strict),
       max_depth_(options.max_depth) {
-    for (int byte = 0; byte < 256; ++byte) space_[byte] = byte != 0 && options.white_space.has(byte);
+    fill_space_table(options, space_);
 }
 
 void parse_context::give_up(parse_failure why, const char* at) {
@@ -43,11 +66,7 @@ void parse_context::give_up(parse_failure why, const char* at) {
 // The first step beyond the budget is reported; the parse gives up there.
 bool parse_context::refuse_work() {
     if (!has_given_up()) {
-        detail::report(detail::work_budget_spent,
-                       detail::format("the matcher's work exceeds the limit of %llu steps for this text; "
-                                      "the parse gives up.\n",
-                                      static_cast<unsigned long long>(work_budget_)),
-                       furthest_);
+        report_work_refused(work_budget_, furthest_);
         give_up(parse_failure::work_budget, furthest_ != nullptr ? furthest_ : text_);
     }
     return false;
@@ -55,10 +74,7 @@ bool parse_context::refuse_work() {
 
 bool parse_context::refuse_node() {
     if (!has_given_up()) {
-        detail::report(detail::node_budget_spent,
-                       detail::format("the parse holds more than %lld nodes for this text; the parse gives up.\n",
-                                      static_cast<long long>(node_budget_)),
-                       furthest_);
+        report_node_refused(node_budget_, furthest_);
         give_up(parse_failure::node_budget, furthest_ != nullptr ? furthest_ : text_);
     }
     return false;

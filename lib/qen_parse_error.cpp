@@ -112,12 +112,13 @@ parse_error describe_mismatch(const std::string& text, const char* furthest, con
     return error;
 }
 
-parse_error describe_failure(parse_failure why, const std::string& text, const char* at, const parse_context& context) {
+parse_error describe_failure(parse_failure why, const std::string& text, const char* at, bool strict,
+                             std::uint64_t work_budget) {
     parse_error error;
     error.failure = why;
     if (at == nullptr) at = text.c_str();
     error.where = position_in(text, static_cast<std::size_t>(at - text.c_str()));
-    error.found = at_end(text, at, context.strict()) ? -1 : static_cast<unsigned char>(*at);
+    error.found = at_end(text, at, strict) ? -1 : static_cast<unsigned char>(*at);
     switch (why) {
         case parse_failure::loop:
             error.message = where_text(error.where) +
@@ -127,7 +128,7 @@ parse_error describe_failure(parse_failure why, const std::string& text, const c
         case parse_failure::work_budget:
             error.message =
                 where_text(error.where) + detail::format("the parse needs more than its budget of %llu steps of work",
-                                                         static_cast<unsigned long long>(context.work_budget()));
+                                                         static_cast<unsigned long long>(work_budget));
             break;
         case parse_failure::node_budget:
             error.message = where_text(error.where) + "the parse needs more nodes than its budget allows";

@@ -2,6 +2,7 @@
 // what was found, and a one-line message, made from the parse's context.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ namespace qen {
 // what was found.
 parse_error describe_mismatch(const std::string& text, const char* furthest, const std::vector<expectation>& expected,
                               bool strict);
-// A failure of another kind at a place in the text.
-parse_error describe_failure(parse_failure why, const std::string& text, const char* at, const parse_context& context);
+// A failure of another kind at a place in the text, of a parse with that
+// strictness and work budget.
+parse_error describe_failure(parse_failure why, const std::string& text, const char* at, bool strict,
+                             std::uint64_t work_budget);
 // A failure that concerns no place of the text (it points at its start).
 parse_error failure_without_place(parse_failure why, const std::string& text);
 

@@ -1,17 +1,50 @@
 // Syntax tree nodes and the cursor that walks a node's children. Children
 // are kept in an intrusive ring of sibling links, so adding one allocates
 // nothing beyond the node itself; node memory comes from the blocks of
-// qen_node_memory. Every walk over a tree is a loop, so no depth of tree can
-// overflow the stack.
+// qen_node_memory. Children still packed (qen_machine_tree.h) become nodes
+// when first reached. Every walk over a tree is a loop, so no depth of tree
+// can overflow the stack.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "qen/node.h"
+#include "qen_machine_tree.h"
 #include "qen_node_builder.h"
 #include "qen_node_memory.h"
 
 namespace qen {
+
+namespace {
+
+detail::packed_ref* packed_of(const node* tagged) {
+    return reinterpret_cast<detail::packed_ref*>(reinterpret_cast<std::uintptr_t>(tagged) & ~std::uintptr_t{1});
+}
+
+node* tagged(detail::packed_ref* ref) {
+    return reinterpret_cast<node*>(reinterpret_cast<std::uintptr_t>(ref) | 1);
+}
+
+void drop(detail::packed_ref* ref) noexcept {
+    detail::packed_tree* tree = ref->tree;
+    delete ref;
+    tree->release();
+}
+
+// The node that stands for a record: its name, byte and span, with its
+// children left packed.
+node* node_of_record(detail::packed_tree& tree, const detail::packed_record& record) {
+    if (record.leaf)
+        return node_builder::make_leaf(tree.name(record.name), record.byte, record.begin, record.end - record.begin);
+    std::unique_ptr<node> made(node_builder::make_definition(tree.name(record.name), record.begin));
+    node_builder::set_span(*made, record.begin, record.end);
+    if (record.has_children()) node_builder::set_packed_children(*made, tree, record.index);
+    return made.release();
+}
+
+}  // namespace
 
 void* node::operator new(std::size_t size) {
     if (size != sizeof(node)) return ::operator new(size);
@@ -74,9 +107,32 @@ std::size_t node::child_count() const {
     return count;
 }
 
+// The children of the record, in order, become nodes on the ring; the
+// reference to the packed tree goes. On failure the node stays packed.
+node* node::unpack() const {
+    detail::packed_ref* ref = packed_of(last_child_);
+    node* self = const_cast<node*>(this);
+    last_child_ = nullptr;
+    try {
+        const detail::packed_record owner = ref->tree->record(ref->index);
+        for (std::uint64_t at = owner.first_child(); at < owner.after();) {
+            const detail::packed_record child = ref->tree->record(at);
+            self->add_child(node_of_record(*ref->tree, child));
+            at = child.after();
+        }
+    } catch (...) {
+        self->destroy_children_after(nullptr);
+        last_child_ = tagged(ref);
+        throw;
+    }
+    drop(ref);
+    return last_child_;
+}
+
 // The new child goes between the last child and the first one on the ring.
 void node::add_child(node* child) {
     if (child == nullptr) return;
+    last_child();  // unpacks
     child->parent_ = this;
     if (last_child_ == nullptr) {
         child->link_ = child;
@@ -101,6 +157,12 @@ node* node::take_only_child() {
 // hands its own children to the front before it is freed childless, so the
 // stack use does not grow with the depth of the tree.
 void node::destroy_children_after(node* last_kept) {
+    if (is_packed() && last_kept == nullptr) {
+        drop(packed_of(last_child_));
+        last_child_ = nullptr;
+        return;
+    }
+    last_child();  // a child to keep means the children were reached, but be sure
     if (last_child_ == nullptr || last_kept == last_child_) return;
     node* const first = last_child_->link_;
     node* pending = last_kept == nullptr ? first : last_kept->link_;
@@ -111,7 +173,10 @@ void node::destroy_children_after(node* last_kept) {
     while (pending != nullptr) {
         node* doomed = pending;
         pending = doomed->link_;
-        if (doomed->last_child_ != nullptr) {
+        if (doomed->is_packed()) {
+            drop(packed_of(doomed->last_child_));
+            doomed->last_child_ = nullptr;
+        } else if (doomed->last_child_ != nullptr) {
             node* const doomed_first = doomed->last_child_->link_;
             doomed->last_child_->link_ = pending;
             pending = doomed_first;
@@ -137,16 +202,48 @@ void node_builder::set_span(node& definition_node, std::size_t begin, std::size_
     definition_node.end_ = static_cast<std::uint32_t>(end);
 }
 
+void node_builder::set_packed_children(node& owner, detail::packed_tree& tree, std::uint64_t index) {
+    owner.last_child_ = tagged(new detail::packed_ref{&tree, index});
+    tree.acquire();
+}
+
+const detail::packed_ref* node_builder::packed_children(const node& owner) {
+    return owner.is_packed() ? packed_of(owner.last_child_) : nullptr;
+}
+
+namespace {
+
+// The bytes of the childless records below a record, in order: in preorder
+// they come one after the other, so the walk is one pass over the words.
+void collect_packed_text(const detail::packed_tree& tree, std::uint64_t index, std::string& out) {
+    const detail::packed_record top = tree.record(index);
+    for (std::uint64_t at = top.first_child(); at < top.after();) {
+        const detail::packed_record record = tree.record(at);
+        if (record.leaf) {
+            out.push_back(record.byte);
+        } else if (!record.has_children()) {
+            out.push_back(0);
+        }
+        at += record.header;
+    }
+}
+
+}  // namespace
+
 // Depth first, children in order; only childless nodes give a byte. The walk
 // climbs back through the parent links, so it needs no stack of its own.
 void node::collect_text(std::string& out) const {
     const node* current = this;
     while (true) {
-        if (current->last_child_ != nullptr) {
-            current = current->first_child();
+        if (current->is_packed()) {
+            const detail::packed_ref* ref = packed_of(current->last_child_);
+            collect_packed_text(*ref->tree, ref->index, out);
+        } else if (current->last_child_ != nullptr) {
+            current = current->last_child_->link_;
             continue;
+        } else {
+            out.push_back(static_cast<char>(current->character()));
         }
-        out.push_back(static_cast<char>(current->character()));
         while (current != this && current->next_sibling() == nullptr) current = current->parent_;
         if (current == this) return;
         current = current->next_sibling();
@@ -164,43 +261,64 @@ namespace {
 // as the indent and dedent calls in pairs would leave it.
 class tree_writer {
 public:
-    explicit tree_writer(printer& out) : out_(out), level_(out.level()) {}
+    explicit tree_writer(printer& out) : out_(out), level_(out.level()), buffer_(new char[buffer_size + block]) {}
     tree_writer(const tree_writer&) = delete;
     tree_writer& operator=(const tree_writer&) = delete;
 
     void indent() { ++level_; }  // printer::indent
     void dedent() { --level_; }  // printer::dedent
 
-    // write_format("%s = '%c'", name, character)
-    void name_and_character(const char* name, std::int32_t character) {
+    // write_format("%s = '%c'", name, character), for a name of that length.
+    // The tail goes straight into the buffer, byte by byte: copied from a
+    // small array built just before, it would be read back before its bytes
+    // had settled.
+    void name_and_character(const char* name, std::size_t length, std::int32_t character) {
         const char byte = static_cast<char>(character);  // %c takes the low eight bits
         const char tail[] = {' ', '=', ' ', '\'', byte, '\''};
-        formatted(name, tail, byte == 0 ? 4 : sizeof tail);
+        const std::size_t tail_length = byte == 0 ? 4 : sizeof tail;
+        if (length + tail_length > printer::format_limit) return formatted(name, length, tail, tail_length);
+        write_indentation();
+        put(name, length);
+        make_room(sizeof tail);  // the two bytes past a shorter tail lie beyond used_
+        char* to = buffer_.get() + used_;
+        to[0] = ' ';
+        to[1] = '=';
+        to[2] = ' ';
+        to[3] = '\'';
+        to[4] = byte;
+        to[5] = '\'';
+        used_ += tail_length;
     }
-    void opening(const char* name) { formatted(name, "{\n", 2); }  // write_format("%s{\n", name)
-    void closing() { formatted("", "}\n", 2); }                    // write_format("}\n")
-    void line_end() { put("\n", 1); }                              // write_char('\n', true)
+    void name_and_character(const char* name, std::int32_t character) {
+        name_and_character(name, std::strlen(name), character);
+    }
+    void opening(const char* name, std::size_t length) {
+        formatted(name, length, "{\n", 2);
+    }  // write_format("%s{\n", name)
+    void opening(const char* name) { opening(name, std::strlen(name)); }
+    void closing() { formatted("", 0, "}\n", 2); }  // write_format("}\n")
+    void line_end() { put("\n", 1); }               // write_char('\n', true)
 
     // Hands what is buffered to the printer. Called once the print is
     // complete, never on the way out of an exception.
     void flush() {
-        if (used_ != 0) out_.write_bytes(buffer_, used_);
+        if (used_ != 0) out_.write_bytes(buffer_.get(), used_);
         used_ = 0;
     }
 
 private:
-    // Flushes go to the printer in pieces of this size; large enough that the
-    // stream passes them straight to the system, small enough for the stack.
-    static constexpr std::size_t buffer_size = 32768;
+    // Flushes go to the printer in pieces of this size, large enough that the
+    // stream passes them straight to the system in few calls.
+    static constexpr std::size_t buffer_size = std::size_t{1} << 18;
     // Room behind the buffer: runs of spaces are stored in whole blocks of
     // this size, which may reach up to one block minus a byte past their end.
     static constexpr std::size_t block = 16;
     // Indentation is stored in steps of at most this many bytes.
     static constexpr std::size_t indentation_step = 256;
 
-    void formatted(const char* name, const char* tail, std::size_t tail_length) {
+    void formatted(const char* name, std::size_t length, const char* tail, std::size_t tail_length) {
         write_indentation();
-        const std::size_t name_length = std::min(std::strlen(name), printer::format_limit);
+        const std::size_t name_length = std::min(length, printer::format_limit);
         put(name, name_length);
         put_tail(tail, std::min(tail_length, printer::format_limit - name_length));
     }
@@ -219,7 +337,8 @@ private:
         for (std::size_t left = level_ > 0 ? 2 * static_cast<std::size_t>(level_) : 0; left != 0;) {
             const std::size_t count = std::min(left, indentation_step);
             make_room(count);
-            for (std::size_t done = 0; done < count; done += block) std::memcpy(buffer_ + used_ + done, spaces, block);
+            for (std::size_t done = 0; done < count; done += block)
+                std::memcpy(buffer_.get() + used_ + done, spaces, block);
             used_ += count;
             left -= count;
         }
@@ -231,7 +350,7 @@ private:
             return out_.write_bytes(bytes, count);
         }
         make_room(count);
-        copy_short(buffer_ + used_, bytes, count);
+        copy_short(buffer_.get() + used_, bytes, count);
         used_ += count;
     }
 
@@ -259,21 +378,80 @@ private:
     printer& out_;
     int level_;
     std::size_t used_ = 0;
-    char buffer_[buffer_size + block];
+    std::unique_ptr<char[]> buffer_;
 };
+
+// The packed records below a node print as the nodes they stand for would,
+// without being made nodes. A record prints on one line when it is childless
+// or its only child is (its name, and the byte of the one or the other);
+// true when it did. `child` receives the first child read for the test.
+bool print_one_line(const detail::packed_tree& tree, const detail::packed_record& record, const char* name,
+                    std::size_t length, detail::packed_record& child, tree_writer& out) {
+    if (!record.has_children()) {
+        out.name_and_character(name, length, record.leaf ? record.byte : 0);
+        return true;
+    }
+    child = tree.record(record.first_child());
+    if (child.after() != record.after() || child.has_children()) return false;
+    out.name_and_character(name, length, child.leaf ? child.byte : 0);
+    return true;
+}
+
+// The record and everything below it, in the order of print_subtree below;
+// a list of the ends of the open records stands for the parent links. Each
+// record is read once: a record in the brace form hands its first child,
+// read for the test of the one-line form, on to be printed next (the two
+// take turns in two slots, since copying a record read just before stalls).
+void print_packed(const detail::packed_tree& tree, std::uint64_t top, const char* top_name, tree_writer& out) {
+    std::vector<std::uint64_t> open_ends;
+    detail::packed_record slots[2];
+    int current = 0;
+    slots[current] = tree.record(top);
+    while (true) {
+        const detail::packed_record& record = slots[current];
+        const bool is_top = record.index == top;
+        const char* name = is_top ? top_name : tree.name(record.name);
+        const std::size_t length = is_top ? std::strlen(top_name) : tree.name_length(record.name);
+        if (!print_one_line(tree, record, name, length, slots[1 - current], out)) {
+            out.opening(name, length);
+            out.indent();
+            open_ends.push_back(record.after());
+            current = 1 - current;
+            continue;
+        }
+        std::uint64_t at = record.after();
+        while (true) {
+            if (open_ends.empty()) return;
+            out.line_end();
+            if (at < open_ends.back()) break;
+            at = open_ends.back();
+            open_ends.pop_back();
+            out.dedent();
+            out.closing();
+        }
+        slots[current] = tree.record(at);
+    }
+}
 
 // Three forms: a childless node and a node whose only child is childless
 // print on one line without a line end; any other node prints its name and
 // "{", its children one level deeper each followed by a line end, and "}".
 // Prints the opening of a node in the third form and answers true, or the
-// whole node in one of the first two and answers false.
+// whole node in one of the first two (or a node with packed children, whole)
+// and answers false.
 bool open_node(const node& current, tree_writer& out) {
+    if (const detail::packed_ref* packed = node_builder::packed_children(current)) {
+        print_packed(*packed->tree, packed->index, current.name(), out);
+        return false;
+    }
     const node* only_or_last = current.last_child();
     if (only_or_last == nullptr) {
         out.name_and_character(current.name(), current.character());
         return false;
     }
-    if (current.has_one_child() && only_or_last->last_child() == nullptr) {
+    const bool only_child_childless =
+        node_builder::packed_children(*only_or_last) == nullptr && only_or_last->last_child() == nullptr;
+    if (current.has_one_child() && only_child_childless) {
         out.name_and_character(current.name(), only_or_last->character());
         return false;
     }

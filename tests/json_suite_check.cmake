@@ -14,12 +14,23 @@ endif()
 set(mismatch_report "定義に一致しない文字列が現れました。\n")
 set(loop_report "[report in qen_book] 159 parse\n")
 
+# print_qen prints the book, then the failure report or the tree, so the
+# first bytes tell; only they are read. A tree print can be far longer than
+# its text: a text nested 100,000 levels deep parses as far as it goes (the
+# end of the text ends every open sequence), and its print indents every line
+# by its depth. print_qen then meets a closed pipe, says so and ends with
+# status 1; that is no fault here.
+set(read_limit 65536)
+
 # Tells whether print_qen parsed the case: its output then holds a tree
 # instead of a failure report.
 function(parses case out)
-  execute_process(COMMAND ${PRINT_QEN} ${GRAMMAR} ${case} RESULT_VARIABLE status OUTPUT_VARIABLE printed)
-  if(NOT status EQUAL 0)
-    message(SEND_ERROR "print_qen ended with status ${status} on ${case}")
+  execute_process(COMMAND ${PRINT_QEN} ${GRAMMAR} ${case} COMMAND head -c ${read_limit}
+    RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
+  list(GET statuses 0 status)
+  string(LENGTH "${printed}" length)
+  if(NOT status EQUAL 0 AND NOT length EQUAL read_limit)
+    message(SEND_ERROR "print_qen ended with status ${status} on ${case}: ${complaint}")
   endif()
   string(FIND "${printed}" "${mismatch_report}" mismatch)
   string(FIND "${printed}" "${loop_report}" loop)

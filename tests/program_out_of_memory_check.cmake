@@ -1,5 +1,6 @@
 # print_qen running out of memory: a 16 MB text of letters, each a leaf of the
-# tree, under a 200 MB limit of address space. The parse gives up with its
+# tree (8 bytes of packed record each, 128 MB in all), under a 100 MB limit
+# of address space. The parse gives up with its
 # out-of-memory report after what the program had printed (the book dump and
 # the line ends before the tree), like any other failed parse, and frees what
 # it held; the program goes on and ends normally. Needs PRINT_QEN and
@@ -18,7 +19,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "print_qen letters.def.txt: status ${status}")
 endif()
 
-execute_process(COMMAND sh -c "ulimit -v 200000 && exec \"$0\" \"$@\"" ${PRINT_QEN} letters.def.txt letters.txt
+execute_process(COMMAND sh -c "ulimit -v 100000 && exec \"$0\" \"$@\"" ${PRINT_QEN} letters.def.txt letters.txt
                 WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
 set(report "[report in qen_book] 173 parse\nmemory ran out; the parse gives up.\n")

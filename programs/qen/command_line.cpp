@@ -243,7 +243,7 @@ std::string help_text(const std::string& command) {
                "                   \"children\" or a leaf's \"character\"; \"tree\" is null for a file that failed)\n"
                "  --jobs=N         parse on N threads (default: one per core); the output is the same for any N\n"
                "  --budget=N       steps of work allowed per byte of text (default: 1000)\n"
-               "  --max-depth=N    deepest nesting of sub definitions (default: 1000, at most 1000000)\n"
+               "  --max-depth=N    deepest nesting of sub definitions (default: 500000, at most 1000000)\n"
                "\n"
                "Exit status: 0 when every file parsed, 1 when a file did not parse or the grammar has faults,\n"
                "2 for a usage error, an unreadable file or an output that cannot be written.\n";

@@ -25,8 +25,8 @@ struct parse_settings {
 };
 
 // Threads a parse may use at most, and the deepest nesting it may allow: each
-// level needs stack (see worker_stack_size), so the bound keeps the stacks of
-// the threads within what a machine can reserve.
+// level holds a frame of the matcher (160 bytes) on the heap, so the bound
+// keeps the frames of one parse within 160 MB.
 inline constexpr unsigned max_jobs = 256;
 inline constexpr int max_depth_limit = 1000000;
 

@@ -83,16 +83,12 @@ public:
 private:
     bool start_workers() {
         const unsigned wanted = thread_count(line_.settings, line_.files.size());
-        const std::size_t stack = worker_stack_size(line_.settings.max_depth);
         int reason = 0;
         for (unsigned i = 0; i < wanted; ++i) {
-            if (!workers_.start(
-                    stack, [this] { work(); }, reason))
-                break;
+            if (!workers_.start([this] { work(); }, reason)) break;
         }
         if (workers_.count() > 0) return true;
-        write_error_output("qen: error: cannot start a thread with a stack of " + std::to_string(stack >> 20) +
-                           " MB: " + std::strerror(reason) + "\n");
+        write_error_output(std::string("qen: error: cannot start a thread: ") + std::strerror(reason) + "\n");
         return false;
     }
 

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "qen/definition.h"
@@ -16,16 +17,30 @@
 
 namespace qen {
 
+namespace detail {
+struct machine_program;
+}
+
 // The base part is the main definition, the list holds the sub definitions.
 // Syntax trees borrow names from the book, so a tree must not outlive the
 // book nor be used after the book changes.
 //
+// A parse runs a program compiled from the book (every identifier resolved
+// once). The book keeps the last program and uses it again while every
+// definition, main and sub, is the same object in the same version as when
+// it was compiled: a check of O(definitions) per parse. Any change to the
+// book or its definitions between parses therefore counts.
+//
 // Threads: any number of threads may parse with one book at the same time,
 // as long as none changes it meanwhile (parse is const and keeps its state
-// in the call); changing a book needs the same care as changing any object.
+// in the call; the kept program is shared, and a mutex guards its
+// replacement); changing a book needs the same care as changing any object.
 class QEN_API book : public definition {
 public:
     book() = default;
+    book(book&& other) noexcept;  // the program is compiled afresh for either book
+    book& operator=(book&& other) noexcept;
+    ~book();
 
     // Reads definitions until the zero byte; reports go to the book's sink.
     void make(const std::string& text);
@@ -56,8 +71,12 @@ public:
     void book_from_tree(const node& root);
 
 private:
+    std::shared_ptr<const detail::machine_program> compiled() const;  // the kept program, or a new one
+
     std::list<definition> subdefinitions_;
     report_sink* sink_ = nullptr;
+    mutable std::mutex program_mutex_;
+    mutable std::shared_ptr<const detail::machine_program> program_;
 };
 
 }  // namespace qen

@@ -66,6 +66,8 @@ private:
 // A named rule: elements in order, a separator ('|' makes it an ordered
 // choice, anything else a sequence) and the solid flag. Move-only; the
 // elements never move once appended, since syntax nodes borrow their texts.
+// Every change takes a new version number, unique in the process, so a
+// parse can tell whether what it compiled from a definition still stands.
 class QEN_API definition {
 public:
     explicit definition(const char* name = "");
@@ -84,18 +86,28 @@ public:
     const std::string& name() const { return name_; }
     void set_name(const char* name);
     bool is_solid() const { return solid_ != 0; }
-    void set_solid() { solid_ = 1; }
+    void set_solid() {
+        solid_ = 1;
+        touch();
+    }
     bool is_alternatives() const { return separator_ == '|'; }
     int separator() const { return separator_; }
     void set_separator(int character);  // first usable separator wins; faults reported
 
     void dump(printer& out) const;  // "SOLID[name] = e,e;" without a line end
 
+    // Changes with every mutating call (a moved-from definition changes too);
+    // never the same number for two states of any definitions of the process.
+    std::uint64_t version() const { return version_; }
+
 private:
+    void touch();  // takes a new version number
+
     std::string name_;
     std::list<element> elements_;
     std::int32_t solid_ = 0;
     std::int32_t separator_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 // Scanner steps that `scan` is made of; each advances the cursor it is given.

@@ -60,11 +60,20 @@ private:
 // first), so a node is five words and needs no block of its own for its
 // children.
 //
+// A parsed tree starts out packed: book::parse stores its nodes as small
+// records, and a node's children become nodes the first time a call reaches
+// them (first_child, last_child, children, add_child and the like); printing,
+// collecting text and destroying read the records without making nodes. The
+// nodes made stay where they are for the tree's life, as any node does.
+//
 // Memory: nodes come in blocks from the thread that makes them and go back
 // to the system once every node of a block is destroyed, so a destroyed tree
-// returns its memory and nothing grows with the largest tree ever parsed.
-// Threads: a tree is used by one thread at a time, but any thread may
-// destroy it; different trees may be used on different threads at once.
+// returns its memory and nothing grows with the largest tree ever parsed. The
+// records of a parsed tree go once no node that stands for them is left (a
+// child taken out of a parsed tree keeps all of its tree's records).
+// Threads: a tree is used by one thread at a time (reading a packed part
+// makes nodes, even through const calls), but any thread may destroy it;
+// different trees may be used on different threads at once.
 class QEN_API node {
 public:
     node(const char* name, std::int32_t character);  // a node made by hand: no span
@@ -79,10 +88,16 @@ public:
     std::int32_t depth() const;      // ancestors above it: 0 for a root
     node* parent() const { return parent_; }
     std::size_t child_count() const;  // counts along the ring
-    node* first_child() const { return last_child_ == nullptr ? nullptr : last_child_->link_; }
-    node* last_child() const { return last_child_; }
+    node* first_child() const {
+        node* last = last_child();
+        return last == nullptr ? nullptr : last->link_;
+    }
+    node* last_child() const { return is_packed() ? unpack() : last_child_; }
     node* next_sibling() const { return link_ == nullptr || parent_->last_child_ == this ? nullptr : link_; }
-    bool has_one_child() const { return last_child_ != nullptr && last_child_->link_ == last_child_; }
+    bool has_one_child() const {
+        node* last = last_child();
+        return last != nullptr && last->link_ == last;
+    }
     node_children children() const { return node_children(first_child()); }
 
     // The bytes of the parsed text the node covers, as offsets: from the
@@ -117,13 +132,17 @@ private:
 
     node(const char* name, std::uint32_t begin, std::uint32_t end) : name_(name), begin_(begin), end_(end) {}
     bool is_parsed_leaf() const { return end_ != no_span && (end_ & leaf_bit) != 0; }
+    // Whether last_child_ holds the tagged reference to packed records
+    // (qen_machine_tree.h) instead of a node.
+    bool is_packed() const { return (reinterpret_cast<std::uintptr_t>(last_child_) & 1) != 0; }
+    node* unpack() const;  // makes the packed children nodes; gives the last one
 
     node* parent_ = nullptr;
     const char* name_;
-    node* last_child_ = nullptr;
-    node* link_ = nullptr;  // the next sibling, the first one for the last child; null while in no list
-    std::uint32_t begin_;   // the span's begin, or the character of a node made by hand
-    std::uint32_t end_;     // the span's end, a leaf's length and byte, or no_span
+    mutable node* last_child_ = nullptr;  // changed by unpack, behind const calls
+    node* link_ = nullptr;                // the next sibling, the first one for the last child; null while in no list
+    std::uint32_t begin_;                 // the span's begin, or the character of a node made by hand
+    std::uint32_t end_;                   // the span's end, a leaf's length and byte, or no_span
 };
 
 inline node_children::iterator& node_children::iterator::operator++() {

@@ -26,6 +26,7 @@ public:
     static byte_set json_white_space();          // space, \t, \n, \r
 
     void add(unsigned char byte) { bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+    void remove(unsigned char byte) { bits_[byte >> 6] &= ~(std::uint64_t{1} << (byte & 63)); }
     bool has(unsigned char byte) const { return ((bits_[byte >> 6] >> (byte & 63)) & 1) != 0; }
     bool operator==(const byte_set& other) const { return bits_ == other.bits_; }
     bool operator!=(const byte_set& other) const { return bits_ != other.bits_; }
@@ -57,11 +58,13 @@ inline constexpr std::uint64_t min_work_budget = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t nodes_per_text_byte = 64;
 inline constexpr std::uint64_t min_node_budget = std::uint64_t{1} << 20;
 
-// Deepest nesting of sub definitions a match may reach by default. Each
-// level costs a handful of matcher frames on the call stack: measured
-// 224-320 bytes a level in release builds and up to 1.2 KB with the address
-// sanitizer, so 1000 levels stay far inside the default 8 MiB stack.
-inline constexpr int max_nesting_depth = 1000;
+// Deepest nesting of sub definitions a match may reach by default. The
+// parse keeps one frame of about 160 bytes per level on the heap, never on
+// the call stack, so the bound is one of memory: 80 MB at the limit. JSON
+// nests three sub definitions per level of brackets (value, array,
+// elements), so a document nested 100,000 levels deep needs 300,002, and
+// half a million leaves room for grammars that nest a little deeper.
+inline constexpr int max_nesting_depth = 500'000;
 
 // The longest text a parse takes: node spans hold 31-bit offsets.
 inline constexpr std::size_t max_parse_text = 0x7FFFFFFF;

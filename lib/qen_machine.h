@@ -1,0 +1,197 @@
+// The matching machine: runs a compiled program over a text with an explicit
+// stack of frames on the heap, so that no depth of nesting touches the call
+// stack, and writes the tree as packed records. It takes every step the
+// recursive operations of qen_book_compare.cpp take, in the same order, so
+// trees, reports, failures and the work count come out the same.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qen/book.h"
+#include "qen_machine_program.h"
+#include "qen_machine_tree.h"
+#include "qen_parse_context.h"
+#include "qen_report.h"
+
+namespace qen::detail {
+
+// The budgets and the furthest failure of one machine parse. The expected
+// list holds numbered items (see machine_program) in a fixed array of the
+// list's bound.
+class machine_tally {
+public:
+    machine_tally(const machine_program& program, const std::string& text, const parse_options& options);
+
+    bool take_work(std::uint64_t units) {
+        work_ += units;
+        return work_ <= work_budget_ || refuse_work();
+    }
+    // Whether that much more work fits the budget (taking it would succeed).
+    bool has_work_left(std::uint64_t units) const { return work_ <= work_budget_ && units <= work_budget_ - work_; }
+    bool refuse_node();
+    bool has_given_up() const { return failure_ != parse_failure::none; }
+    parse_failure failure() const { return failure_; }
+    const char* failure_place() const { return failure_place_; }
+    std::uint64_t work() const { return work_; }
+    std::uint64_t work_budget() const { return work_budget_; }
+    std::int64_t node_budget() const { return node_budget_; }
+
+    void note_failure(const char* at, std::uint32_t what) {
+        if (at < furthest_) return;
+        if (at > furthest_) {
+            furthest_ = at;
+            clear_expected();
+        }
+        add_expected(what);
+    }
+    // note_failure of each step's failure_item at one place, in order.
+    void note_failures(const char* at, const machine_element* first, const machine_element* last) {
+        if (first == last || at < furthest_) return;
+        if (at > furthest_) {
+            furthest_ = at;
+            expected_count_ = 0;
+        }
+        std::size_t count = expected_count_;
+        for (; first != last && count < max_expectations; ++first) {
+            const std::uint32_t what = first->failure_item;
+            const std::uint8_t place = places_[what];
+            if (place < count && expected_[place] == what) continue;
+            places_[what] = static_cast<std::uint8_t>(count);
+            expected_[count++] = what;
+        }
+        expected_count_ = count;
+    }
+    expectation_mark mark() const { return {furthest_, expected_count_}; }
+    void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
+    const char* furthest() const { return furthest_; }
+    std::vector<expectation> expected() const;  // the list as the reference keeps it
+
+private:
+    bool refuse_work();
+    void give_up(parse_failure why);
+    // An item is listed exactly when the place it was last put at is in the
+    // list and holds it, so clearing and cutting only set the count.
+    void add_expected(std::uint32_t what) {
+        if (expected_count_ >= max_expectations) return;
+        const std::uint8_t place = places_[what];
+        if (place < expected_count_ && expected_[place] == what) return;
+        places_[what] = static_cast<std::uint8_t>(expected_count_);
+        expected_[expected_count_++] = what;
+    }
+    void clear_expected() { expected_count_ = 0; }
+    void cut_expected(std::size_t count) { expected_count_ = count; }
+
+    const machine_program& program_;
+    const char* text_;
+    std::uint64_t work_budget_;
+    std::uint64_t work_ = 0;
+    std::int64_t node_budget_;
+    parse_failure failure_ = parse_failure::none;
+    const char* failure_place_ = nullptr;
+    const char* furthest_ = nullptr;
+    std::uint32_t expected_[max_expectations];
+    std::size_t expected_count_ = 0;
+    std::vector<std::uint8_t> places_;  // per item, where it was last put in expected_
+};
+
+// One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
+// main definition matched piece after piece, each piece's record a child of
+// the root record.
+class machine_parse {
+public:
+    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
+                  const parse_options& options);
+    ~machine_parse();
+
+    // One match of the main definition from `at`, white space around it
+    // skipped unless solid. On success `end` is after it and its white space;
+    // on failure `end` is where matching stopped (the attempt stays, for the
+    // report).
+    bool match_piece(const char* at, const char*& end, const char*& first_matched, const char*& last_matched_end);
+    void keep_piece() { ++pieces_; }
+    std::size_t pieces() const { return pieces_; }
+    void print_attempt(printer& out);
+    // The root, with the pieces as its children (packed) and the span given.
+    std::unique_ptr<node> take_root(const char* first_piece, const char* last_piece_end);
+
+    machine_tally& tally() { return tally_; }
+    const machine_program& program() const { return program_; }
+
+private:
+    struct frame;
+    enum class step_result { matched, failed, entered };
+
+    bool run(const char*& cursor);
+    step_result attempt(frame& f, const machine_element& step, const char*& cursor);
+    step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
+    bool enter(const machine_element& step, const char* cursor);
+    [[gnu::cold]] bool refuse_left_recursion(const machine_rule& sub, const char* cursor);  // reports; false
+    [[gnu::cold]] bool refuse_nesting(const machine_rule& sub, const char* cursor);         // reports; false
+    void pass_quick_failures(frame& f, const char* cursor);
+    bool fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step);
+    void begin_repetition(frame& f, const machine_element& step);
+    void leave();
+    bool cannot_start(const char* cursor, const char* first_step, const byte_set& starts) const;
+    bool may_make_node() {
+        return static_cast<std::int64_t>(tree_->records()) < tally_.node_budget() || tally_.refuse_node();
+    }
+    bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length) {
+        if (!may_make_node()) return false;
+        tree_->add_leaf(name, byte, offset(at), length);
+        return true;
+    }
+    const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
+    void report_not_found(const char* name, const char* cursor);
+    void fail_with_report(const report_site& site, const char* cursor);
+    // Moves over white space. Runs of blanks, the bulk of indented text,
+    // go eight bytes at a time (while the text has eight bytes left).
+    void skip(const char*& cursor) const {
+        while (true) {
+            if (blanks_are_space_) cursor = past_blanks(cursor);
+            if (!space_[static_cast<unsigned char>(*cursor)]) return;
+            ++cursor;
+        }
+    }
+    const char* past_blanks(const char* cursor) const {
+        constexpr std::uint64_t blanks = 0x2020202020202020u;
+        while (end_ - cursor >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, cursor, 8);
+            const std::uint64_t differing = word ^ blanks;  // zero bytes where the text has blanks
+            if (differing == 0) {
+                cursor += 8;
+                continue;
+            }
+            const int leading =
+                std::endian::native == std::endian::little ? std::countr_zero(differing) : std::countl_zero(differing);
+            return cursor + leading / 8;
+        }
+        return cursor;
+    }
+    std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - text_); }
+    std::uint32_t rule_item(std::uint32_t rule) const {
+        return static_cast<std::uint32_t>(program_.elements.size()) + rule;
+    }
+
+    std::shared_ptr<const machine_program> hold_;
+    const machine_program& program_;
+    const char* text_;
+    const char* end_;
+    bool strict_;
+    int max_depth_;
+    bool space_[256];
+    bool blanks_are_space_;  // space_[' ']
+    machine_tally tally_;
+    packed_tree_reference tree_;
+    std::uint64_t attempt_ = 0;  // the record of the current piece
+    std::size_t pieces_ = 0;
+    std::vector<frame> frames_;
+    std::vector<const char*> active_at_;  // per rule: where its innermost active frame began
+};
+
+}  // namespace qen::detail
