@@ -115,6 +115,45 @@ TEST(allocation_failure, every_allocation_of_a_parse_may_fail_without_a_crash_or
     EXPECT_GT(fail_at, 5) << "the parse should allocate several times";
 }
 
+// A parse after a change to the book compiles the book again; an allocation
+// failing anywhere in that (or in the parse) fails the parse and leaves the
+// book as it was, so the next parse gives the whole tree.
+TEST(allocation_failure, a_parse_that_cannot_compile_the_book_leaves_it_usable) {
+    book grammar;
+    grammar.make("doc = s; s = '(', *item, ')'; item = CTYPE_alpha | s;");
+    const std::string text = "(ab(cd)e)";
+    std::string expected;
+    printer to_expected(0, nullptr, &expected);
+    const std::unique_ptr<node> tree = grammar.parse(text);
+    ASSERT_NE(tree, nullptr);
+    tree->print_tree(to_expected);
+    report_list sink;
+    sink.reports.reserve(16);
+    parse_options options;
+    options.sink = &sink;
+
+    long fail_at = 0;
+    for (;; ++fail_at) {
+        grammar.set_name("doc");  // a change: the next parse compiles the book again
+        countdown = fail_at;
+        armed = true;
+        parse_result result = grammar.parse(text, options);
+        armed = false;
+        if (countdown >= 0) break;  // no allocation failed
+        EXPECT_EQ(result.error.failure, parse_failure::out_of_memory) << "allocation " << fail_at;
+        result = parse_result{};
+        sink.reports.clear();
+
+        const parse_result again = grammar.parse(text, options);
+        ASSERT_TRUE(again.ok()) << "allocation " << fail_at;
+        std::string printed;
+        printer to_printed(0, nullptr, &printed);
+        again.tree->print_tree(to_printed);
+        EXPECT_EQ(printed, expected) << "allocation " << fail_at;
+    }
+    EXPECT_GT(fail_at, 5) << "compiling the book should allocate several times";
+}
+
 TEST(allocation_failure, the_failure_is_reported_as_data_and_to_the_sink) {
     book grammar;
     grammar.make("s = '(', *item, ')'; item = CTYPE_alpha | s;");
