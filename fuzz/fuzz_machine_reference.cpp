@@ -10,52 +10,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "qen_parse_driver.h"
+#include "parse_observation.h"
 
 namespace {
-
-// Every node in preorder, with its depth, byte and span.
-std::string walk_of(const qen::node& root) {
-    std::string lines;
-    const qen::node* current = &root;
-    int depth = 0;
-    while (current != nullptr) {
-        lines += std::to_string(depth) + " " + current->name() + " " + std::to_string(current->character()) + " " +
-                 std::to_string(current->span_begin()) + " " + std::to_string(current->span_end()) + "\n";
-        if (const qen::node* child = current->first_child()) {
-            current = child;
-            ++depth;
-            continue;
-        }
-        while (current != &root && current->next_sibling() == nullptr) {
-            current = current->parent();
-            --depth;
-        }
-        current = current == &root ? nullptr : current->next_sibling();
-    }
-    return lines;
-}
-
-// Everything one parse gives back, as text.
-std::string observe(bool on_machine, const qen::book& grammar, const std::string& text, qen::parse_options options) {
-    qen::report_list sink;
-    options.sink = &sink;
-    const qen::parse_result result =
-        on_machine ? grammar.parse(text, options) : qen::detail::reference_parse(grammar, text, options);
-    std::string seen;
-    if (result.tree != nullptr) {
-        qen::printer out(0, nullptr, &seen);
-        result.tree->print_tree(out);
-        seen += walk_of(*result.tree);
-    }
-    for (const qen::report& item : sink.reports)
-        seen += qen::printed_form(item) + "@" + std::to_string(item.where.offset) + "\n";
-    const qen::parse_error& error = result.error;
-    seen += std::to_string(static_cast<int>(error.failure)) + " " + std::to_string(error.where.offset) + " " +
-            std::to_string(error.found) + " " + error.message + "\n";
-    for (const std::string& item : error.expected) seen += item + "\n";
-    return seen + "work " + std::to_string(result.work) + "\n";
-}
 
 // The options byte: strict, single, the JSON white-space set, and a nesting
 // limit low enough for the reference's recursion on this stack.
@@ -87,11 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grammar.make(qen::fuzz::as_text(data, grammar_size), ignored);
     const std::string text = qen::fuzz::as_text(data + text_start, size - text_start);
     const qen::parse_options options = options_of(bits);
-    const std::string machine = observe(true, grammar, text, options);
-    const std::string reference = observe(false, grammar, text, options);
-    if (machine != reference) {
-        std::fprintf(stderr, "the machine and the reference differ\n--- machine:\n%s--- reference:\n%s",
-                     machine.c_str(), reference.c_str());
+    using namespace qen::observation;
+    const observed machine = observe(machine_parse, grammar, text, options);
+    const observed reference = observe(qen::detail::reference_parse, grammar, text, options);
+    if (!(machine == reference)) {
+        std::fprintf(stderr, "the machine and the reference differ\n--- machine:\n%s%s%s\nwork %llu\n",
+                     machine.tree.c_str(), machine.reports.c_str(), machine.error.c_str(),
+                     static_cast<unsigned long long>(machine.work));
+        std::fprintf(stderr, "--- reference:\n%s%s%s\nwork %llu\n", reference.tree.c_str(), reference.reports.c_str(),
+                     reference.error.c_str(), static_cast<unsigned long long>(reference.work));
         std::abort();
     }
     return 0;
