@@ -91,6 +91,10 @@ void printer::write_bytes(const char* bytes, std::size_t count) {
     put_bytes(bytes, count);
 }
 
+bool printer::write_failed() const {
+    return file_ != nullptr && output_string_ == nullptr && std::ferror(file_) != 0;
+}
+
 void printer::put_bytes(const char* bytes, std::size_t count) {
     if (file_ != nullptr) std::fwrite(bytes, 1, count, file_);
     if (output_string_ != nullptr) output_string_->append(bytes, count);

@@ -304,7 +304,12 @@ public:
     void flush() {
         if (used_ != 0) out_.write_bytes(buffer_.get(), used_);
         used_ = 0;
+        stopped_ = out_.write_failed();
     }
+    // Whether the print should end: its stream failed, so the rest could not
+    // arrive (a tree nested deeply prints indentation quadratic in its depth,
+    // which would take hours to offer a closed pipe).
+    bool stopped() const { return stopped_; }
 
 private:
     // Flushes go to the printer in pieces of this size, large enough that the
@@ -378,6 +383,7 @@ private:
     printer& out_;
     int level_;
     std::size_t used_ = 0;
+    bool stopped_ = false;
     std::unique_ptr<char[]> buffer_;
 };
 
@@ -407,7 +413,7 @@ void print_packed(const detail::packed_tree& tree, std::uint64_t top, const char
     detail::packed_record slots[2];
     int current = 0;
     slots[current] = tree.record(top);
-    while (true) {
+    while (!out.stopped()) {
         const detail::packed_record& record = slots[current];
         const bool is_top = record.index == top;
         const char* name = is_top ? top_name : tree.name(record.name);
@@ -465,7 +471,7 @@ bool open_node(const node& current, tree_writer& out) {
 // parent links up to the top.
 void print_subtree(const node& top, tree_writer& out) {
     const node* current = &top;
-    while (true) {
+    while (!out.stopped()) {
         if (open_node(*current, out)) {
             current = current->first_child();
             continue;

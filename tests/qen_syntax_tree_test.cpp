@@ -1,5 +1,6 @@
 // Syntax tree nodes: building, walking, collecting text, the three print
 // forms and freeing trees of any depth.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -298,6 +299,45 @@ TEST(syntax_tree, destroys_a_very_deep_tree_without_recursion) {
     root->collect_text(text);
     EXPECT_EQ(text.size(), static_cast<std::size_t>(depth) + 1);
     root.reset();
+}
+
+// A stream whose every write fails as a closed pipe does, counting the
+// bytes it was offered.
+std::size_t offered_bytes = 0;
+
+ssize_t refuse_write(void*, const char*, std::size_t size) {
+    offered_bytes += size;
+    errno = EPIPE;
+    return -1;
+}
+
+// Printing to a stream that failed ends at the next buffer: a tree nested
+// 20,000 levels deep would otherwise offer the stream some 800 MB of
+// indentation that can arrive nowhere. Parsed trees print from their packed
+// records, walked ones from nodes; both stop.
+TEST(syntax_tree_print, ends_once_its_stream_failed) {
+    book grammar;
+    grammar.make("doc = list; list = '(', ?*list, ')';");
+    const std::string text = std::string(20'000, '(') + std::string(20'000, ')');
+    for (const bool walked : {false, true}) {
+        const std::unique_ptr<node> tree = grammar.parse(text);
+        ASSERT_NE(tree, nullptr);
+        if (walked) {  // every node reached once, which makes it a node
+            std::vector<const node*> to_visit{tree.get()};
+            while (!to_visit.empty()) {
+                const node* current = to_visit.back();
+                to_visit.pop_back();
+                for (const node& child : current->children()) to_visit.push_back(&child);
+            }
+        }
+        std::FILE* stream = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, refuse_write, nullptr, nullptr});
+        ASSERT_NE(stream, nullptr);
+        offered_bytes = 0;
+        tree->print_tree(stream);
+        EXPECT_TRUE(std::ferror(stream)) << "walked " << walked;
+        EXPECT_LT(offered_bytes, std::size_t{4} << 20) << "walked " << walked;
+        std::fclose(stream);
+    }
 }
 
 }  // namespace

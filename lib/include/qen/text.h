@@ -44,6 +44,9 @@ public:
     void write_text(const char* text);                       // indentation, then every byte raw
     void write_char(int character, bool raw);                // one character, never indented
     void write_bytes(const char* bytes, std::size_t count);  // as write_char(byte, true) of each byte, in one write
+    // True once the stream reported a write error and no string takes the
+    // bytes: nothing written from then on can arrive anywhere.
+    bool write_failed() const;
 
 private:
     void put_bytes(const char* bytes, std::size_t count);
