@@ -57,10 +57,10 @@ private:
 };
 
 // The largest text the library reads from a file: the most a signed 32-bit
-// length can count, and already more than a parse can hold, since a tree
-// takes about 15 bytes of memory per byte of text. A longer file is refused:
-// a regular file by its size, any other source (a device, a pipe) once one
-// byte past the limit has come in.
+// length can count, and the most a parse takes, since spans hold 31-bit
+// offsets (and a tree takes several bytes of memory per byte of text). A
+// longer file is refused: a regular file by its size, any other source (a
+// device, a pipe) once one byte past the limit has come in.
 inline constexpr std::size_t max_text_size = 2147483647;  // 2^31 - 1
 
 // Reads the whole file into `bytes` and answers true. On failure answers false
