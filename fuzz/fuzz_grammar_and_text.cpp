@@ -4,7 +4,6 @@
 // is no zero byte). The tree is printed and its text collected.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,13 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    const std::size_t grammar_size = zero != nullptr ? static_cast<std::size_t>(zero - data) : size;
-    const std::size_t text_start = zero != nullptr ? grammar_size + 1 : size;
-
+    const qen::fuzz::grammar_input input = qen::fuzz::split_at_zero(data, size);
     qen::book grammar;
-    grammar.make(qen::fuzz::as_text(data, grammar_size));
-    std::unique_ptr<qen::node> tree = grammar.parse(qen::fuzz::as_text(data + text_start, size - text_start));
+    grammar.make(input.grammar);
+    std::unique_ptr<qen::node> tree = grammar.parse(qen::fuzz::as_text(input.rest, input.rest_size));
     if (!tree) return 0;
     tree->print_tree(stdout);
     std::string collected;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
@@ -34,15 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    const std::size_t grammar_size = zero != nullptr ? static_cast<std::size_t>(zero - data) : size;
-    std::size_t text_start = zero != nullptr ? grammar_size + 1 : size;
-    const unsigned char bits = text_start < size ? data[text_start++] : 0;
+    const qen::fuzz::grammar_input input = qen::fuzz::split_at_zero(data, size);
+    const bool has_options = input.rest_size != 0;
+    const unsigned char bits = has_options ? input.rest[0] : 0;
 
     qen::book grammar;
     qen::report_list ignored;
-    grammar.make(qen::fuzz::as_text(data, grammar_size), ignored);
-    const std::string text = qen::fuzz::as_text(data + text_start, size - text_start);
+    grammar.make(input.grammar, ignored);
+    const std::string text = qen::fuzz::as_text(input.rest + has_options, input.rest_size - has_options);
     const qen::parse_options options = options_of(bits);
     using namespace qen::observation;
     const observed machine = observe(machine_parse, grammar, text, options);

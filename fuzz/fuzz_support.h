@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "qen/book.h"
@@ -39,6 +40,21 @@ inline void load_shipped_book(book& grammar, const char* file_name) {
 // stop at the first zero byte is exercised too.
 inline std::string as_text(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// An input made of a grammar, a zero byte and what follows it; without a
+// zero byte, all of it is the grammar.
+struct grammar_input {
+    std::string grammar;
+    const std::uint8_t* rest;
+    std::size_t rest_size;
+};
+
+inline grammar_input split_at_zero(const std::uint8_t* data, std::size_t size) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    const std::size_t grammar_size = zero != nullptr ? static_cast<std::size_t>(zero - data) : size;
+    const std::size_t rest_start = zero != nullptr ? grammar_size + 1 : size;
+    return {as_text(data, grammar_size), data + rest_start, size - rest_start};
 }
 
 }  // namespace qen::fuzz

@@ -260,12 +260,12 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
 // among them is passed only where its attempt makes no report and its first
 // step begins there too. The failures of the elements need no notes: all
 // stand at that byte, where the definition's own failure cuts the expected
-// list back to what it was at entry before it notes itself. False, with
-// nothing done, when the fast path does not apply.
+// list back to what it was at entry before it notes itself. Called only at a
+// byte of fails_at_first (never the zero byte); false, with nothing done,
+// when the fast path does not apply there.
 bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step) {
     const machine_rule& sub = program_.rules[number];
     const auto byte = static_cast<unsigned char>(*first_step);
-    if (byte == 0 || !sub.fails_at_first.has(byte)) return false;
     const bool may_nest = static_cast<int>(frames_.size()) + 1 <= max_depth_;
     for (std::uint32_t i = sub.failing_subdefinitions_from; i < sub.failing_subdefinitions_to; ++i) {
         const std::uint32_t nested = program_.failing_subdefinitions[i];
@@ -495,16 +495,14 @@ bool machine_parse::run(const char*& piece_cursor) {
                     next = state::rule_failed;
                     break;
                 }
-                if (f->first_matched != nullptr) {
-                    tree_->close_definition(f->start.words, offset(f->first_matched), offset(f->last_matched_end));
-                } else {
-                    tree_->close_definition(f->start.words);
-                }
+                // A definition that matched no element covers the empty span
+                // where it was tried: the outer frame's element start.
                 matched_begin = f->first_matched;
                 matched_end = f->last_matched_end;
+                if (matched_begin == nullptr) matched_begin = matched_end = frames_[frames_.size() - 2].element_start;
+                tree_->close_definition(f->start.words, offset(matched_begin), offset(matched_end));
                 leave();
                 f = &frames_.back();
-                if (matched_begin == nullptr) matched_begin = matched_end = f->element_start;
                 step = f->at;
                 next = state::matched;
                 break;

@@ -322,14 +322,7 @@ TEST(syntax_tree_print, ends_once_its_stream_failed) {
     for (const bool walked : {false, true}) {
         const std::unique_ptr<node> tree = grammar.parse(text);
         ASSERT_NE(tree, nullptr);
-        if (walked) {  // every node reached once, which makes it a node
-            std::vector<const node*> to_visit{tree.get()};
-            while (!to_visit.empty()) {
-                const node* current = to_visit.back();
-                to_visit.pop_back();
-                for (const node& child : current->children()) to_visit.push_back(&child);
-            }
-        }
+        if (walked) testing::reach_every_node(*tree);
         std::FILE* stream = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, refuse_write, nullptr, nullptr});
         ASSERT_NE(stream, nullptr);
         offered_bytes = 0;

@@ -105,16 +105,7 @@ TEST(node_memory, a_destroyed_tree_gives_its_memory_back) {
     const std::size_t before = detail::node_block_bytes();
     auto tree = grammar.parse(text);
     ASSERT_NE(tree, nullptr);
-    // A parsed tree is packed; walking all of it makes every node.
-    std::vector<const node*> to_visit{tree.get()};
-    std::size_t visited = 0;
-    while (!to_visit.empty()) {
-        const node* current = to_visit.back();
-        to_visit.pop_back();
-        ++visited;
-        for (const node& child : current->children()) to_visit.push_back(&child);
-    }
-    EXPECT_GT(visited, 900'000u);
+    EXPECT_GT(testing::reach_every_node(*tree), 900'000u);  // a parsed tree is packed until reached
     const std::size_t while_held = detail::node_block_bytes();
     EXPECT_GT(while_held, before + 30'000'000u);  // some 900,000 nodes of 40 bytes
     tree.reset();

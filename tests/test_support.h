@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "qen/book.h"
 #include "qen/definition.h"
@@ -41,6 +42,19 @@ inline std::string dump_of(const definition& rule) {
 }
 inline std::string dump_of(const book& grammar) {
     return written([&](printer& out) { grammar.dump(out); });
+}
+// Reaches every node of the tree, which makes the nodes of a parsed tree
+// that is still packed; gives how many there are.
+inline std::size_t reach_every_node(const node& tree) {
+    std::vector<const node*> to_visit{&tree};
+    std::size_t reached = 0;
+    while (!to_visit.empty()) {
+        const node* current = to_visit.back();
+        to_visit.pop_back();
+        ++reached;
+        for (const node& child : current->children()) to_visit.push_back(&child);
+    }
+    return reached;
 }
 inline std::string tree_of(const node& tree) {
     return written([&](printer& out) { tree.print_tree(out); });
