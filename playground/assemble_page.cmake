@@ -18,12 +18,14 @@ function(read_inlined path tag variable)
 endfunction()
 
 # name|grammar|sample|options: the shipped grammars, each with a text it parses.
+# The page is UTF-8 text, so a grammar that holds bytes of no UTF-8 sequence
+# cannot be shown as it is: data/qenfmt.def.txt, whose literals include
+# every byte value, is left out for that reason.
 set(examples
   "arithmetic|examples/arithmetic/grammar.def.txt|examples/arithmetic/input.txt|"
   "csv|examples/csv/grammar.def.txt|examples/csv/input.txt|"
   "ini|examples/ini/grammar.def.txt|examples/ini/input.txt|"
-  "json|data/json.def.txt|playground/samples/json.txt|strict single json-space"
-  "definition format|data/qenfmt.def.txt|examples/arithmetic/grammar.def.txt|")
+  "json|data/json.def.txt|playground/samples/json.txt|strict single json-space")
 set(example_elements "")
 foreach(example IN LISTS examples)
   string(REPLACE "|" ";" fields "${example}")

@@ -262,6 +262,7 @@
   }
 
   function changed() {
+    setStatus("waiting");
     grammarEditor.refresh();
     textEditor.refresh();
     saveState();
