@@ -16,15 +16,19 @@ function makeQenBindings(Module) {
   // Options: strict, single (booleans), space (the white-space set with the
   // escapes of `qen parse --space`, empty for the default) and budget
   // (steps per byte of text, 0 for the default).
-  function parse(grammar, text, options) {
+  // The answer as JSON text, as the module writes it.
+  function parseText(grammar, text, options) {
     const settings = options || {};
-    const answer = withText(grammar, (grammarPointer, grammarSize) =>
+    return withText(grammar, (grammarPointer, grammarSize) =>
       withText(text, (textPointer, textSize) =>
         withText(settings.space || "", (spacePointer) =>
           Module.UTF8ToString(Module._qen_playground_parse(grammarPointer, grammarSize, textPointer, textSize,
             settings.strict ? 1 : 0, settings.single ? 1 : 0, spacePointer,
             settings.budget || 0)))));
-    return JSON.parse(answer);
+  }
+
+  function parse(grammar, text, options) {
+    return JSON.parse(parseText(grammar, text, options));
   }
 
   function dump(grammar) {
@@ -35,5 +39,5 @@ function makeQenBindings(Module) {
     return withText(grammar, (pointer, size) => Module.UTF8ToString(Module._qen_playground_diagrams(pointer, size)));
   }
 
-  return { parse, dump, diagrams };
+  return { parse, parseText, dump, diagrams };
 }

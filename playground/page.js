@@ -28,6 +28,7 @@
       mainBindings = makeQenBindings(Module);
     }),
     parse: (grammar, text, options) => (mainBindings ? mainBindings.parse(grammar, text, options) : notReady()),
+    parseText: (grammar, text, options) => (mainBindings ? mainBindings.parseText(grammar, text, options) : notReady()),
     dump: (grammar) => (mainBindings ? mainBindings.dump(grammar) : notReady()),
     diagrams: (grammar) => (mainBindings ? mainBindings.diagrams(grammar) : notReady()),
     timings: {},

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "command_line.h"
 #include "playground_session.h"
@@ -14,6 +16,15 @@
 namespace {
 
 std::string answer;
+
+// The grammar of the last parse, kept while the page edits only the text.
+std::unique_ptr<qen_command::playground_grammar> last_grammar;
+
+const qen_command::playground_grammar& grammar_for(std::string text) {
+    if (!last_grammar || last_grammar->text() != text)
+        last_grammar = std::make_unique<qen_command::playground_grammar>(std::move(text));
+    return *last_grammar;
+}
 
 const char* keep(std::string text) {
     answer = std::move(text);
@@ -35,8 +46,8 @@ EMSCRIPTEN_KEEPALIVE const char* qen_playground_parse(const char* grammar, std::
     qen::byte_set space;
     if (*white_space != '\0' && qen_command::read_white_space(white_space, space)) options.white_space = space;
     if (budget >= 1) options.budget = static_cast<std::uint64_t>(budget);
-    return keep(
-        qen_command::playground_parse_json(std::string(grammar, grammar_size), std::string(text, text_size), options));
+    return keep(qen_command::playground_parse_json(grammar_for(std::string(grammar, grammar_size)),
+                                                   std::string(text, text_size), options));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qen_playground_dump(const char* grammar, std::size_t grammar_size) {

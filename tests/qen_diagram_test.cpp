@@ -1,8 +1,6 @@
 // Railroad diagrams: a small grammar drawn byte for byte as its golden file,
 // one group per definition for every shipped grammar, links that reach their
 // targets, and labels that stay well-formed XML whatever bytes a literal holds.
-#include "qen/diagram.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "qen/book.h"
+#include "qen/diagram.h"
 
 namespace qen {
 namespace {
@@ -51,7 +50,8 @@ TEST(railroad_svg, draws_each_shipped_definition_once_with_links_that_reach_thei
     const std::filesystem::path project = QEN_SOURCE_DIR;
     std::vector<std::filesystem::path> grammars = {project / "data/json.def.txt", project / "data/qenfmt.def.txt"};
     for (const auto& entry : std::filesystem::directory_iterator(project / "examples"))
-        if (std::filesystem::exists(entry.path() / "grammar.def.txt")) grammars.push_back(entry.path() / "grammar.def.txt");
+        if (std::filesystem::exists(entry.path() / "grammar.def.txt"))
+            grammars.push_back(entry.path() / "grammar.def.txt");
     for (const auto& path : grammars) {
         book rules;
         report_list reports;

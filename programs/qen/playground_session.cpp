@@ -3,6 +3,7 @@
 // would not.
 #include "playground_session.h"
 
+#include <utility>
 #include <vector>
 
 #include "grammar_check.h"
@@ -74,14 +75,22 @@ private:
 
 }  // namespace
 
+playground_grammar::playground_grammar(std::string text) : text_(std::move(text)) {
+    qen::report_list reading;
+    book_.make(text_, reading);
+    problems_ = check_grammar_text(book_, text_, reading.reports);
+    usable_ = reading_faults(text_, reading.reports).empty();
+}
+
 std::string playground_parse_json(const std::string& grammar, const std::string& text,
                                   const playground_options& options) {
-    qen::book book;
-    qen::report_list reading;
-    book.make(grammar, reading);
-    const std::vector<diagnostic> grammar_problems = check_grammar_text(book, grammar, reading.reports);
-    const bool usable = reading_faults(grammar, reading.reports).empty();
+    return playground_parse_json(playground_grammar(grammar), text, options);
+}
 
+std::string playground_parse_json(const playground_grammar& grammar, const std::string& text,
+                                  const playground_options& options) {
+    const qen::book& book = grammar.book();
+    const bool usable = grammar.usable();
     std::string out = "{\"file\":\"<stdin>\",\"tree\":";
     std::vector<diagnostic> text_problems;
     std::size_t failure_at = 0;
@@ -108,7 +117,7 @@ std::string playground_parse_json(const std::string& grammar, const std::string&
     }
     out += ",\"problems\":[";
     problem_writer problems(out);
-    problems.add("grammar", grammar, grammar_problems);
+    problems.add("grammar", grammar.text(), grammar.problems());
     problems.add("text", text, text_problems, parsed.ok() || !usable ? nullptr : &parsed.error, failure_at);
     out += "]}";
     return out;

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "diagnostic.h"
+#include "qen/book.h"
 #include "qen/parse.h"
 
 namespace qen_command {
@@ -18,6 +21,26 @@ struct playground_options {
     std::uint64_t budget = qen::work_per_text_byte;  // steps per byte, as --budget
 };
 
+// A grammar read once and checked once, for any number of parses: the page
+// parses the text again after every edit, mostly with the same grammar.
+class playground_grammar {
+public:
+    explicit playground_grammar(std::string text);
+    playground_grammar(const playground_grammar&) = delete;
+    playground_grammar& operator=(const playground_grammar&) = delete;
+
+    const std::string& text() const { return text_; }
+    const qen::book& book() const { return book_; }
+    const std::vector<diagnostic>& problems() const { return problems_; }  // those of `qen check`
+    bool usable() const { return usable_; }                                // no faults of the text, so parses run
+
+private:
+    std::string text_;
+    qen::book book_;
+    std::vector<diagnostic> problems_;
+    bool usable_ = false;
+};
+
 // {"file":"<stdin>","tree":TREE,"problems":[...]}: TREE is what
 // `qen parse --tree=json -` writes for the text on standard input, or null
 // when the grammar has faults of its text (then nothing is parsed) or the
@@ -27,6 +50,8 @@ struct playground_options {
 // the end of the text). The grammar's problems are those of `qen check`, the
 // text's those `qen parse` reports. A note without a place of its own takes
 // the place of the problem before it.
+std::string playground_parse_json(const playground_grammar& grammar, const std::string& text,
+                                  const playground_options& options);
 std::string playground_parse_json(const std::string& grammar, const std::string& text,
                                   const playground_options& options);
 

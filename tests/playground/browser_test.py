@@ -259,22 +259,32 @@ def throughput(driver, tool, source):
         figure = json.loads(subprocess.run([tool, grammar_path, folder], capture_output=True, check=True).stdout)
         documents = [open(os.path.join(folder, "%d.json" % i), encoding="utf-8").read() for i in range(256)]
     grammar = open(grammar_path).read()
-    seconds = driver.execute_async_script(
+    # The best of five rounds of each: window.qen.parse (JSON text made into
+    # objects) and window.qen.parseText (the module's answer as text).
+    timed = driver.execute_async_script(
         "const [grammar, documents, done] = arguments;"
         "window.qen.ready.then(() => {"
         "  const options = {strict: true, single: true, space: '\\\\x20\\\\t\\\\n\\\\r'};"
-        "  let best = Infinity, trees = 0;"
-        "  for (let round = 0; round < 5; ++round) {"
-        "    const start = performance.now();"
-        "    for (const text of documents) if (window.qen.parse(grammar, text, options).tree) ++trees;"
-        "    best = Math.min(best, performance.now() - start);"
-        "  }"
-        "  done([best / 1000, trees]);"
+        "  const best = (parse) => {"
+        "    let fastest = Infinity, trees = 0;"
+        "    for (let round = 0; round < 5; ++round) {"
+        "      const start = performance.now();"
+        "      for (const text of documents) if (parse(text)) ++trees;"
+        "      fastest = Math.min(fastest, performance.now() - start);"
+        "    }"
+        "    return [fastest / 1000, trees];"
+        "  };"
+        "  done([best((text) => window.qen.parse(grammar, text, options).tree),"
+        "        best((text) => window.qen.parseText(grammar, text, options).indexOf('\"tree\":null') < 0)]);"
         "});", grammar, documents)
-    check(seconds[1] == 5 * 256, "every document parses in the page")
-    ratio = figure["seconds"] / seconds[0]
-    print("throughput: %d bytes; native %.1f MB/s, page %.1f MB/s: %.2f x native" % (
-        figure["bytes"], figure["bytes"] / figure["seconds"] / 1e6, figure["bytes"] / seconds[0] / 1e6, ratio))
+    (objects, object_trees), (texts, text_trees) = timed
+    check(object_trees == 5 * 256 and text_trees == 5 * 256, "every document parses in the page")
+    megabytes = figure["bytes"] / 1e6
+    print("throughput of %d documents, %.2f MB: native library parse %.1f MB/s, native parse with JSON tree %.1f MB/s;"
+          % (len(documents), megabytes, megabytes / figure["library_seconds"], megabytes / figure["seconds"]))
+    print("  page qen.parse (objects) %.1f MB/s = %.2f x native (%.2f x the library parse alone);" % (
+        megabytes / objects, figure["seconds"] / objects, figure["library_seconds"] / objects))
+    print("  page qen.parseText (JSON text) %.1f MB/s = %.2f x native" % (megabytes / texts, figure["seconds"] / texts))
 
 
 def run(driver, url, label, arguments, folder):

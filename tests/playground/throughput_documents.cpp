@@ -1,8 +1,9 @@
 // Writes the 256 documents json_check parses (the same generator, seed and
 // depth) into a folder as 0.json ... 255.json, then times the playground's
 // parse of all of them natively, the same function the page runs in
-// WebAssembly, and prints {"bytes":B,"seconds":S} (the best of five rounds)
-// for the browser test to compare its own figure against.
+// WebAssembly, and prints {"bytes":B,"seconds":S,"library_seconds":L} (the
+// best of five rounds; L for the library's parse alone, without the tree's
+// JSON) for the browser test to compare its own figures against.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "playground_session.h"
+#include "qen/book.h"
 #include "qen/json.h"
 
 int main(int argc, char** argv) {
@@ -40,16 +42,34 @@ int main(int argc, char** argv) {
     options.strict = true;
     options.single = true;
     options.white_space = qen::byte_set::json_white_space();
+    qen::book book;
+    qen::report_list reports;
+    book.make(grammar, reports);
+    qen::parse_options library;
+    library.sink = &reports;
+    library.strict = true;
+    library.single = true;
+    library.white_space = options.white_space;
+    double library_best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& text : documents)
+            if (!book.parse(text, library)) return 1;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        library_best = std::min(library_best, took.count());
+    }
+    // The grammar read once, as the page keeps it between parses.
+    const qen_command::playground_grammar kept(grammar);
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
         std::size_t answered = 0;
         for (const std::string& text : documents)
-            answered += qen_command::playground_parse_json(grammar, text, options).size();
+            answered += qen_command::playground_parse_json(kept, text, options).size();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (answered == 0) return 1;
         best = std::min(best, took.count());
     }
-    std::printf("{\"bytes\":%zu,\"seconds\":%.6f}\n", bytes, best);
+    std::printf("{\"bytes\":%zu,\"seconds\":%.6f,\"library_seconds\":%.6f}\n", bytes, best, library_best);
     return 0;
 }

@@ -106,6 +106,17 @@ TEST(playground_parse_json, lists_the_grammar_problems_and_parses_only_a_grammar
     EXPECT_EQ(broken.find("\"source\":\"text\""), std::string::npos) << broken;
 }
 
+TEST(playground_grammar, answers_every_text_as_a_grammar_read_afresh_does) {
+    const playground_grammar kept(pairs);
+    EXPECT_TRUE(kept.usable());
+    EXPECT_TRUE(kept.problems().empty());
+    for (const std::string text : {"ab = 1", "ab = x", "", "cd = 22\nef = 3"})
+        EXPECT_EQ(playground_parse_json(kept, text, {}), playground_parse_json(pairs, text, {})) << text;
+    const playground_grammar broken("pair = 'a' 'b';\n");
+    EXPECT_FALSE(broken.usable());
+    EXPECT_FALSE(broken.problems().empty());
+}
+
 TEST(playground_dump, is_the_book_dump) {
     qen::book book;
     qen::report_list reports;
