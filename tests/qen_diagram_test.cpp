@@ -42,8 +42,9 @@ std::set<std::string> matches(const std::string& text, const std::regex& pattern
 }
 
 TEST(railroad_svg, draws_a_small_grammar_as_its_golden_file) {
-    const std::filesystem::path folder = std::filesystem::path(QEN_SOURCE_DIR) / "tests/data/railroad";
-    EXPECT_EQ(draw(read_file(folder / "settings.def.txt")), read_file(folder / "settings.svg"));
+    // The golden case of `qen dump --svg`, drawn here by the library itself.
+    const std::filesystem::path folder = std::filesystem::path(QEN_SOURCE_DIR) / "tests/golden/qen_dump_svg";
+    EXPECT_EQ(draw(read_file(folder / "grammar.def.txt")), read_file(folder / "stdout"));
 }
 
 TEST(railroad_svg, draws_each_shipped_definition_once_with_links_that_reach_their_targets) {

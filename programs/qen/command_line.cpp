@@ -297,7 +297,8 @@ std::string help_text(const std::string& command) {
            "  parse    parse files with a grammar and print their trees\n"
            "  check    report what is wrong or suspicious in a grammar\n"
            "  dump     print the book a grammar makes, or its railroad diagrams\n"
-           "  playground  write the playground page into a folder\n"
+           "  playground\n"
+           "           write the playground page (a grammar editor in the browser) into a folder\n"
            "\n"
            "Run 'qen COMMAND --help' for the options of a command.\n";
 }
