@@ -210,6 +210,25 @@ def check_failure(driver):
     check(len(marks) == 1 and marks[0].get_attribute("textContent") == "m", "the grammar error is marked")
 
 
+def check_budget(driver):
+    """A parse that needs more work than its budget ends in the worker, and the page says so."""
+    replace_text(driver, "grammar", ["number = *CTYPE_digit;\n"])
+    budget = driver.find_element(By.ID, "budget")
+    budget.clear()
+    budget.send_keys("1")
+    # Two steps or more per digit, against a budget of one step per byte (and the floor of 2^20).
+    driver.execute_script(
+        "const area = document.getElementById('text'); area.value = '7'.repeat(1 << 21);"
+        "area.dispatchEvent(new Event('input'));")
+    wait_for(driver, lambda: "budget" in status(driver), "the budget's end of the parse", seconds=60)
+    check(status(driver).startswith("failed at 1:1: the parse needs more than its budget"),
+          "the status tells the budget ran out: %r" % status(driver)[:100])
+    notes = driver.find_elements(By.CSS_SELECTOR, '#problems li.note[data-source="text"]')
+    check(len(notes) == 1 and "budget" in notes[0].text, "a note tells the budget allowed")
+    budget.clear()
+    budget.send_keys("1000")
+
+
 def check_examples(driver, qen):
     names = [option.get_attribute("value") for option in
              driver.find_elements(By.CSS_SELECTOR, "#examples option") if option.get_attribute("value")]
@@ -299,6 +318,7 @@ def run(driver, url, label, arguments, folder):
         check_typing_tree_and_highlights(driver)
         driver.save_screenshot(os.path.join(arguments.artifacts, "playground-%s.png" % label))
         check_failure(driver)
+        check_budget(driver)
         check_examples(driver, arguments.qen)
         check_state_kept(driver, url)
     else:
