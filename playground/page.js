@@ -244,6 +244,12 @@
     worker.onmessage = (event) => {
       if (event.data.id !== latest) return;
       clearTimeout(watchTimer);
+      if (event.data.failure) {
+        worker.terminate();
+        startWorker();
+        setStatus("stopped: the parse failed in the module (" + event.data.failure + ")", "failed");
+        return;
+      }
       show(event.data);
     };
   }

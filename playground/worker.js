@@ -6,15 +6,25 @@ const qenReady = createQenModule().then(makeQenBindings);
 self.onmessage = (event) => {
   const request = event.data;
   qenReady.then((qen) => {
-    const started = performance.now();
-    const result = qen.parse(request.grammar, request.text, request.options);
-    const milliseconds = performance.now() - started;
-    self.postMessage({
-      id: request.id,
-      result,
-      milliseconds,
-      dump: qen.dump(request.grammar),
-      diagrams: qen.diagrams(request.grammar),
-    });
+    // The module is built without exception handling, so memory running out
+    // aborts it: the page is told, and starts a fresh worker.
+    try {
+      answer(qen, request);
+    } catch (error) {
+      self.postMessage({ id: request.id, failure: String(error) });
+    }
   });
 };
+
+function answer(qen, request) {
+  const started = performance.now();
+  const result = qen.parse(request.grammar, request.text, request.options);
+  const milliseconds = performance.now() - started;
+  self.postMessage({
+    id: request.id,
+    result,
+    milliseconds,
+    dump: qen.dump(request.grammar),
+    diagrams: qen.diagrams(request.grammar),
+  });
+}
