@@ -235,6 +235,7 @@
   let latest = 0;
   let waitTimer = 0;
   let watchTimer = 0;
+  let editsWaiting = false; // an edit came after the last request: its answer is already old
 
   function startWorker() {
     const blob = new Blob([sources.module, "\n", sources.bindings, "\n", sources.worker], {
@@ -242,7 +243,7 @@
     });
     worker = new Worker(URL.createObjectURL(blob));
     worker.onmessage = (event) => {
-      if (event.data.id !== latest) return;
+      if (event.data.id !== latest || editsWaiting) return;
       clearTimeout(watchTimer);
       if (event.data.failure) {
         worker.terminate();
@@ -255,6 +256,7 @@
   }
 
   function parseNow() {
+    editsWaiting = false;
     const request = { id: ++latest, grammar: grammarEditor.area.value, text: textEditor.area.value, options: currentOptions() };
     setStatus("parsing");
     clearTimeout(watchTimer);
@@ -269,6 +271,7 @@
   }
 
   function changed() {
+    editsWaiting = true;
     setStatus("waiting");
     grammarEditor.refresh();
     textEditor.refresh();
