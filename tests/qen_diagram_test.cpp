@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -34,10 +33,13 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     return count;
 }
 
-std::set<std::string> matches(const std::string& text, const std::regex& pattern) {
+// Every text that stands between `opening` and the next `closing`.
+std::set<std::string> values_after(const std::string& text, const std::string& opening, char closing = '"') {
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-        found.insert((*it)[1]);
+    for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+        const std::size_t begin = at + opening.size();
+        found.insert(text.substr(begin, text.find(closing, begin) - begin));
+    }
     return found;
 }
 
@@ -59,8 +61,8 @@ TEST(railroad_svg, draws_each_shipped_definition_once_with_links_that_reach_thei
         rules.make(read_file(path), reports);
         const std::string svg = railroad_svg(rules);
         EXPECT_EQ(count_of(svg, "<g class=\"definition\""), rules.subdefinitions().size() + 1) << path;
-        const std::set<std::string> targets = matches(svg, std::regex("href=\"#([^\"]*)\""));
-        const std::set<std::string> ids = matches(svg, std::regex("id=\"([^\"]*)\""));
+        const std::set<std::string> targets = values_after(svg, "href=\"#");
+        const std::set<std::string> ids = values_after(svg, " id=\"");
         EXPECT_FALSE(targets.empty()) << path;
         for (const std::string& target : targets) EXPECT_EQ(ids.count(target), 1u) << path << " " << target;
         // Printable ASCII and line ends only: valid UTF-8 and no character XML refuses.
@@ -82,7 +84,7 @@ TEST(railroad_svg, links_names_of_sub_definitions_only_and_gives_a_repeated_name
         "top = item, CTYPE_digit, top, missing;\n"
         "item = 'a';\n"
         "item = 'b';\n");
-    EXPECT_EQ(matches(svg, std::regex("href=\"#([^\"]*)\"")), std::set<std::string>{"definition-item"});
+    EXPECT_EQ(values_after(svg, "href=\"#"), std::set<std::string>{"definition-item"});
     EXPECT_EQ(count_of(svg, "id=\"definition-item\""), 1u);
     EXPECT_EQ(count_of(svg, "<g class=\"definition\""), 3u);
 }
@@ -99,7 +101,7 @@ TEST(railroad_svg, draws_marks_choices_and_solid_as_their_own_shapes) {
     EXPECT_NE(marked.find(">solid a</text>"), std::string::npos);
     // A choice of three stacks them: each alternative at its own depth.
     const std::string choice = draw("a = 'x' | 'y' | 'z';\n");
-    EXPECT_EQ(matches(choice, std::regex("translate\\(20 (\\d+)\\)")).size(), 3u) << choice;
+    EXPECT_EQ(values_after(choice, "translate(20 ", ')').size(), 3u) << choice;
 }
 
 }  // namespace
