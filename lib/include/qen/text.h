@@ -77,6 +77,12 @@ inline constexpr std::size_t max_text_size = 2147483647;  // 2^31 - 1
 // "read error on PATH: REASON". Keeps at most `limit` bytes; never throws.
 QEN_API bool read_file(const char* path, std::string& bytes, std::string& error,
                        std::size_t limit = max_text_size) noexcept;
+// As read_file, from a stream already open (such as standard input) from its
+// current position; `name` stands for the path in the error ("<stdin> is
+// larger than LIMIT bytes"). A stream that can tell its size (a regular file)
+// is refused by it before any byte is read. The stream is left open.
+QEN_API bool read_stream(std::FILE* stream, const char* name, std::string& bytes, std::string& error,
+                         std::size_t limit = max_text_size) noexcept;
 // Creates or empties the file and writes every byte; answers true once the
 // bytes reached the system (write, flush and close all succeeded). On failure
 // answers false with `error` saying why: "cannot open PATH for writing:
