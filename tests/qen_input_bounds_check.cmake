@@ -4,7 +4,8 @@
 # larger than 2^31 - 1 bytes is refused by its size before it is read (a
 # sparse file of 2 GiB under a 100 MB limit), and the source excerpt of a
 # diagnostic on a long line costs no more than the parse of a valid text of
-# the same size (the fault: 75 bytes per byte of the line). Needs QEN,
+# the same size (the fault: 75 bytes per byte of the line); file names are
+# shown with control bytes escaped. Needs QEN,
 # SOURCE_DIR and WORK_DIR; not run under sanitizers, whose shadow memory does
 # not fit such limits.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -38,6 +39,14 @@ if(truncated EQUAL 0)
   expect_trouble(100000 "exec \"$0\" parse ${json} - < huge.txt"
                  "qen: error: <stdin> is larger than 2147483647 bytes")
   file(REMOVE ${WORK_DIR}/huge.txt)
+endif()
+
+# A file name holding a terminal's escape sequence is shown escaped.
+string(ASCII 27 escape)
+execute_process(COMMAND ${QEN} parse ${json} "red${escape}[31m.json" WORKING_DIRECTORY ${WORK_DIR}
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE complaint)
+if(NOT status EQUAL 2 OR NOT complaint STREQUAL "qen: error: cannot read red<1B>[31m.json: No such file or directory\n")
+  message(SEND_ERROR "qen parse of a name with an escape: status ${status}, said '${complaint}'")
 endif()
 
 # A one-line JSON array of 2 MB, valid and with one control byte in the

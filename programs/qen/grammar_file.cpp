@@ -7,7 +7,7 @@
 namespace qen_command {
 
 bool load_grammar(const std::string& path, grammar_file& grammar) {
-    grammar.name = display_name(path);
+    grammar.name = diagnostic_name(path);
     std::string failure;
     if (!read_input(path, grammar.text, failure)) {
         write_error_output(failure);

@@ -10,11 +10,16 @@
 #include <new>
 
 #include "qen/text.h"
+#include "source_excerpt.h"
 
 namespace qen_command {
 
 std::string display_name(const std::string& path) {
     return path == "-" ? "<stdin>" : path;
+}
+
+std::string diagnostic_name(const std::string& path) {
+    return path == "-" ? "<stdin>" : shown_name(path);
 }
 
 namespace {
@@ -37,12 +42,13 @@ bool read_input(const std::string& path, std::string& content, std::string& fail
     std::FILE* stream = standard_input ? stdin : std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
         const int open_errno = errno;
-        set_failure(failure,
-                    [&] { return "qen: error: cannot read " + path + ": " + std::strerror(open_errno) + "\n"; });
+        set_failure(failure, [&] {
+            return "qen: error: cannot read " + diagnostic_name(path) + ": " + std::strerror(open_errno) + "\n";
+        });
         return false;
     }
     std::string error;
-    const bool read = qen::read_stream(stream, display_name(path).c_str(), content, error);
+    const bool read = qen::read_stream(stream, diagnostic_name(path).c_str(), content, error);
     if (!standard_input) std::fclose(stream);
     if (!read) set_failure(failure, [&] { return "qen: error: " + error + "\n"; });
     return read;

@@ -7,8 +7,11 @@
 
 namespace qen_command {
 
-// How a file is named in diagnostics and output: its path, or <stdin> for "-".
+// How a file is named in output: its path, or <stdin> for "-".
 std::string display_name(const std::string& path);
+// How a file is named in diagnostics: the display name with control bytes and
+// broken UTF-8 shown as <XX> (see shown_name).
+std::string diagnostic_name(const std::string& path);
 
 // Reads the whole file (standard input for "-") into `content`, at most
 // qen::max_text_size bytes. False with `failure` the diagnostic line, its

@@ -107,9 +107,9 @@ private:
             try {
                 outcome = parse_file(grammar_.book, line_.settings, line_.files[index], standard_input_);
             } catch (const std::bad_alloc&) {
-                outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": memory ran out\n", 2};
+                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": memory ran out\n", 2};
             } catch (const std::exception& error) {
-                outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": " + error.what() + "\n", 2};
+                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": " + error.what() + "\n", 2};
             }
             work_.finish(index, std::move(outcome));
         }

@@ -89,7 +89,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
         const std::vector<diagnostic> failure = failure_diagnostics(parsed.error, settings);
         lines.insert(lines.end(), failure.begin(), failure.end());
     }
-    outcome.diagnostics = render_all(name, text, lines);
+    outcome.diagnostics = render_all(diagnostic_name(path), text, lines);
     // Memory that ran out is trouble of the run, not a fault of the file.
     outcome.status = parsed.ok() ? 0 : parsed.error.failure == qen::parse_failure::out_of_memory ? 2 : 1;
     outcome.output = tree_output(settings, name, parsed.tree.get());

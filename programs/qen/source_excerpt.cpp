@@ -125,6 +125,17 @@ line_window window_around(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
+std::string shown_name(std::string_view bytes) {
+    std::string shown;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const cell item = byte == '\t' ? cell{hex_byte(byte), 4, at} : cell_at(bytes, at, 0);
+        shown += item.shown;
+        at += cell_length(bytes, item);
+    }
+    return shown;
+}
+
 std::string source_excerpt(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     const line_window window = window_around(text, offset);

@@ -23,4 +23,10 @@ inline constexpr std::size_t excerpt_width = 80;
 // read).
 std::string source_excerpt(std::string_view text, std::size_t offset);
 
+// The bytes of a name (a file name) as a diagnostic shows them on its line:
+// control bytes (tabs and line ends too) and bytes of no valid UTF-8 sequence
+// as <XX>, invisible or direction-changing characters as <U+XXXX>, so that
+// no name can move the cursor or send a terminal a command.
+std::string shown_name(std::string_view bytes);
+
 }  // namespace qen_command

@@ -119,5 +119,27 @@ TEST(source_excerpt, a_cut_edge_never_splits_a_character) {
     }
 }
 
+// A file name reaches standard error with nothing a terminal would act on.
+TEST(source_excerpt, shown_name_escapes_what_a_terminal_would_act_on) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain/file.txt", "plain/file.txt"},
+        {"caf\xc3\xa9 \xe6\x97\xa5.txt", "caf\xc3\xa9 \xe6\x97\xa5.txt"},  // valid UTF-8 stays
+        {"red\x1b[31m.txt", "red<1B>[31m.txt"},
+        {"tab\tand\nline\r", "tab<09>and<0A>line<0D>"},
+        {"csi\x9b"
+         "2J",
+         "csi<9B>2J"},  // a lone C1 byte
+        {"c1\xc2\x9b"
+         "2J",
+         "c1<U+009B>2J"},  // the same control as UTF-8
+        {"bidi\xe2\x80\xaetxt.exe", "bidi<U+202E>txt.exe"},
+        {std::string("nul\0x", 5), "nul<00>x"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(shown_name(row.name), row.shown) << row.shown;
+}
+
 }  // namespace
 }  // namespace qen_command
