@@ -41,6 +41,15 @@ if(truncated EQUAL 0)
   file(REMOVE ${WORK_DIR}/huge.txt)
 endif()
 
+# A parse that runs out of memory (16 MB of letters, a leaf each) is trouble
+# of the run, status 2, not a fault of the file.
+file(WRITE ${WORK_DIR}/letters.def.txt "solid letters = *CTYPE_alpha;\n")
+string(REPEAT "a" 16000000 letters)
+file(WRITE ${WORK_DIR}/letters.txt "${letters}")
+set(letters "")
+expect_trouble(100000 "exec \"$0\" parse letters.def.txt letters.txt" "letters.txt: error: memory ran out during the parse")
+file(REMOVE ${WORK_DIR}/letters.txt)
+
 # A file name holding a terminal's escape sequence is shown escaped.
 string(ASCII 27 escape)
 execute_process(COMMAND ${QEN} parse ${json} "red${escape}[31m.json" WORKING_DIRECTORY ${WORK_DIR}
