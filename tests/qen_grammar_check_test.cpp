@@ -1,30 +1,30 @@
 // The grammar checks, one table row per grammar: each finding with its line,
 // column, level and message, and grammars that must give none.
-#include "grammar_check.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qen/book.h"
+#include "qen/check.h"
 
-namespace qen_command {
+namespace qen {
 namespace {
 
-// "LINE:COLUMN LEVEL: MESSAGE" for each finding.
+// "LINE:COLUMN LEVEL: MESSAGE" for each finding, each note after its finding.
+void append_lines(const diagnostic& item, std::vector<std::string>& lines) {
+    const std::string place = item.line == 0 ? "-" : std::to_string(item.line) + ":" + std::to_string(item.column);
+    lines.push_back(place + " " + severity_name(item.level) + ": " + item.message);
+    for (const diagnostic& note : item.notes) {
+        EXPECT_EQ(note.level, severity::note) << note.message;
+        append_lines(note, lines);
+    }
+}
+
 std::vector<std::string> findings_of(const std::string& text) {
-    qen::book grammar;
-    qen::report_list reports;
-    grammar.make(text, reports);
     std::vector<std::string> lines;
-    for (const diagnostic& item : check_grammar_text(grammar, text, reports.reports)) {
-        std::string place = "-";
-        if (item.offset != diagnostic::no_place) {
-            const qen::text_position where = qen::position_in(text, item.offset);
-            place = std::to_string(where.line) + ":" + std::to_string(where.column);
-        }
-        lines.push_back(place + " " + severity_name(item.level) + ": " + item.message);
+    for (const diagnostic& item : check_grammar(text)) {
+        EXPECT_NE(item.level, severity::note) << "a note stands alone: " << item.message;
+        append_lines(item, lines);
     }
     return lines;
 }
@@ -111,7 +111,36 @@ TEST(check_grammar, tells_a_main_definition_that_can_match_empty_text_from_one_t
                         "space parses"}));
 }
 
-TEST(check_grammar_text, puts_reading_faults_first_and_refuses_an_empty_grammar) {
+TEST(check_grammar, puts_each_reading_fault_at_its_place_in_english) {
+    const std::string text = "x = 'a' | 'b', 'c';\ny = \"open";
+    const std::vector<diagnostic> faults = grammar_text_faults(text);
+    ASSERT_EQ(faults.size(), 3u);
+    EXPECT_EQ(faults[0].offset, 13u);
+    EXPECT_EQ(faults[0].line, 1u);
+    EXPECT_EQ(faults[0].column, 14u);
+    EXPECT_EQ(faults[0].message,
+              "separator ',' differs from the definition's first one, '|'; put the choice in a sub definition of its "
+              "own");
+    EXPECT_EQ(faults[1].message, "the grammar ends inside a string literal");
+    EXPECT_EQ(faults[2].message, "the grammar ends where ',', ':', '|' or ';' is due");
+    EXPECT_EQ(faults[2].offset, text.size());
+    EXPECT_EQ(faults[2].line, 2u);
+    EXPECT_EQ(faults[2].column, 10u);
+    for (const diagnostic& fault : faults) EXPECT_EQ(fault.level, severity::error);
+    // The whole check begins with the same faults.
+    const std::vector<diagnostic> all = check_grammar(text);
+    ASSERT_GE(all.size(), faults.size());
+    for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(all[i].message, faults[i].message);
+}
+
+TEST(check_grammar, shows_bytes_that_are_no_printable_ascii_by_their_number) {
+    const std::vector<diagnostic> faults = grammar_text_faults("x = 'a'\x01;");
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].message, "byte 0x01 cannot stand between entries: expected ',', ':', '|' or ';'");
+    EXPECT_TRUE(grammar_text_faults("x = 'a', y;").empty()) << "a missing name is no fault of the text";
+}
+
+TEST(check_grammar, puts_reading_faults_first_and_refuses_an_empty_grammar) {
     EXPECT_EQ(findings_of("x = 'a' 'b';"),
               (findings{"1:9 error: '\\'' cannot stand between entries: expected ',', ':', '|' or ';'",
                         "1:11 error: '\\'' cannot stand between entries: expected ',', ':', '|' or ';'",
@@ -122,4 +151,4 @@ TEST(check_grammar_text, puts_reading_faults_first_and_refuses_an_empty_grammar)
 }
 
 }  // namespace
-}  // namespace qen_command
+}  // namespace qen

@@ -3,7 +3,7 @@
 // name); two least fixed points tell which definitions can match empty text
 // and which can consume any; the "can begin with" graph, cut wherever an
 // element must consume text, holds a cycle exactly where left recursion is.
-#include "grammar_check.h"
+#include "qen_grammar_check.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "grammar_layout.h"
-#include "report_messages.h"
-#include "rule_graph.h"
+#include "qen_grammar_faults.h"
+#include "qen_grammar_layout.h"
+#include "qen_rule_graph.h"
 
-namespace qen_command {
+namespace qen::detail {
 
 namespace {
 
@@ -31,6 +31,14 @@ struct edge {
     std::size_t to;
     std::size_t element;  // the element of the source that begins with `to`
 };
+
+diagnostic placed(severity level, std::size_t offset, std::string message) {
+    diagnostic item;
+    item.level = level;
+    item.offset = offset;
+    item.message = std::move(message);
+    return item;
+}
 
 // One finding and the notes that belong to it, kept together when sorting.
 struct finding {
@@ -102,10 +110,10 @@ private:
     std::string name(std::size_t rule) const { return "'" + rules_[rule]->name() + "'"; }
 
     void add(severity level, std::size_t offset, std::string message) {
-        findings_.push_back({{{level, offset, std::move(message)}}});
+        findings_.push_back({{placed(level, offset, std::move(message))}});
     }
     void add_note(std::size_t offset, std::string message) {
-        findings_.back().lines.push_back({severity::note, offset, std::move(message)});
+        findings_.back().lines.push_back(placed(severity::note, offset, std::move(message)));
     }
 
     // What each identifier names, as the matcher resolves it.
@@ -339,12 +347,12 @@ bool is_blank(const std::string& text) {
 
 }  // namespace
 
-std::vector<diagnostic> check_grammar(const qen::book& grammar, const std::string& text) {
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text) {
     return grammar_checker(grammar, text).findings();
 }
 
 std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports) {
-    if (is_blank(text)) return {{severity::error, diagnostic::no_place, "the grammar holds no definition"}};
+    if (is_blank(text)) return {placed(severity::error, diagnostic::no_place, "the grammar holds no definition")};
     return grammar_faults(reading_reports, text);
 }
 
@@ -352,9 +360,64 @@ std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::
                                            const std::vector<qen::report>& reading_reports) {
     std::vector<diagnostic> all = reading_faults(text, reading_reports);
     if (is_blank(text)) return all;
-    std::vector<diagnostic> findings = check_grammar(grammar, text);
+    std::vector<diagnostic> findings = check_book(grammar, text);
     all.insert(all.end(), findings.begin(), findings.end());
     return all;
 }
 
-}  // namespace qen_command
+}  // namespace qen::detail
+
+namespace qen {
+
+namespace {
+
+// The places as lines and columns, and each note moved into the finding
+// before it.
+std::vector<diagnostic> nested(std::vector<diagnostic> flat, std::string_view text) {
+    std::vector<diagnostic> findings;
+    for (diagnostic& item : flat) {
+        if (item.offset != diagnostic::no_place) {
+            const text_position where = position_in(text, item.offset);
+            item.line = where.line;
+            item.column = where.column;
+        }
+        if (item.level == severity::note && !findings.empty()) {
+            findings.back().notes.push_back(std::move(item));
+        } else {
+            findings.push_back(std::move(item));
+        }
+    }
+    return findings;
+}
+
+}  // namespace
+
+const char* severity_name(severity level) {
+    switch (level) {
+        case severity::error:
+            return "error";
+        case severity::warning:
+            return "warning";
+        case severity::note:
+            return "note";
+    }
+    return "error";
+}
+
+std::vector<diagnostic> check_grammar(std::string_view definition_text) {
+    const std::string text(definition_text);
+    book grammar;
+    report_list reports;
+    grammar.make(text, reports);
+    return nested(detail::check_grammar_text(grammar, text, reports.reports), text);
+}
+
+std::vector<diagnostic> grammar_text_faults(std::string_view definition_text) {
+    const std::string text(definition_text);
+    book grammar;
+    report_list reports;
+    grammar.make(text, reports);
+    return nested(detail::reading_faults(text, reports.reports), text);
+}
+
+}  // namespace qen
