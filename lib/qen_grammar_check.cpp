@@ -1,7 +1,7 @@
 // The grammar checks. Identifiers are resolved the way the matcher resolves
 // them (class, then named character, then the first sub definition of the
-// name); two least fixed points tell which definitions can match empty text
-// and which can consume any; the "can begin with" graph, cut wherever an
+// name); two least fixed points, found by a worklist, tell which definitions
+// can match empty text and which can consume any; the "can begin with" graph, cut wherever an
 // element must consume text, holds a cycle exactly where left recursion is.
 #include "qen_grammar_check.h"
 
@@ -77,8 +77,8 @@ public:
         if (places_.size() != rules_.size()) places_.clear();  // a book not made from this text: no places
         for (std::size_t rule = 1; rule < rules_.size(); ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
         resolve();
-        can_be_empty_ = least_fixed_point(&grammar_checker::rule_can_be_empty);
-        consumes_ = least_fixed_point(&grammar_checker::rule_consumes);
+        can_be_empty_ = rules_that_can_be_empty();
+        consumes_ = rules_that_consume();
         begins_with_ = beginning_graph();
     }
 
@@ -140,22 +140,73 @@ private:
         }
     }
 
-    // A property of rules given what is known of it so far.
-    using rule_property = bool (grammar_checker::*)(const std::vector<bool>& known, std::size_t rule) const;
-
-    // Iterates the property from "false everywhere" until nothing changes:
-    // what holds then is what a finite derivation shows.
-    std::vector<bool> least_fixed_point(rule_property holds) const {
-        std::vector<bool> known(rules_.size(), false);
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-                if (known[rule] || !(this->*holds)(known, rule)) continue;
-                known[rule] = true;
-                changed = true;
+    // A property that holds for a rule once `need[rule]` of its elements
+    // are known to have it (one for "some element", the count of required
+    // elements for "every element"); waiting_on[target] lists a rule once per
+    // element of it that has the property when the sub definition `target`
+    // does. A worklist passes each fact along each reference once, so the
+    // work is linear in the size of the grammar, however long its chains.
+    static std::vector<bool> propagate(std::vector<std::size_t> need,
+                                       const std::vector<std::vector<std::size_t>>& waiting_on) {
+        std::vector<bool> known(need.size(), false);
+        std::vector<std::size_t> settled;
+        for (std::size_t rule = 0; rule < need.size(); ++rule) {
+            if (need[rule] == 0) settled.push_back(rule);
+        }
+        while (!settled.empty()) {
+            const std::size_t rule = settled.back();
+            settled.pop_back();
+            known[rule] = true;
+            for (const std::size_t user : waiting_on[rule]) {
+                if (need[user] > 0 && --need[user] == 0) settled.push_back(user);
             }
         }
         return known;
+    }
+
+    // A sequence matches empty text when each element may be absent or match
+    // empty text; a choice when one alternative can ('?' counts for nothing there).
+    std::vector<bool> rules_that_can_be_empty() const {
+        std::vector<std::size_t> need(rules_.size(), 0);
+        std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            const qen::definition& definition = *rules_[rule];
+            const bool choice = definition.is_alternatives();
+            bool settled = !choice;  // a choice needs one alternative, a sequence nothing more than its elements
+            std::size_t element = 0;
+            for (const qen::element& item : definition.elements()) {
+                const target& what = targets_[rule][element++];
+                const bool empty_now =
+                    item.kind() == qen::element_kind::string && item.length() == 0 && what.kind == target_kind::literal;
+                if (!choice && item.is_omittable()) continue;
+                if (empty_now) {
+                    if (choice) settled = true;
+                    continue;
+                }
+                if (!choice) ++need[rule];
+                if (what.kind == target_kind::subdefinition) waiting_on[what.rule].push_back(rule);
+            }
+            if (choice) need[rule] = settled ? 0 : 1;
+        }
+        return propagate(std::move(need), waiting_on);
+    }
+
+    // A rule can consume text when one of its elements can.
+    std::vector<bool> rules_that_consume() const {
+        std::vector<std::size_t> need(rules_.size(), 1);
+        std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const target& what = targets_[rule][element++];
+                const bool consumes_now = what.kind == target_kind::builtin ||
+                                          (what.kind == target_kind::literal &&
+                                           (item.kind() != qen::element_kind::string || item.length() > 0));
+                if (consumes_now) need[rule] = 0;
+                if (what.kind == target_kind::subdefinition) waiting_on[what.rule].push_back(rule);
+            }
+        }
+        return propagate(std::move(need), waiting_on);
     }
 
     // An element matches empty text: the empty string, or a sub definition
@@ -165,38 +216,6 @@ private:
         const target& what = targets_[rule][element];
         if (what.kind == target_kind::subdefinition) return empty[what.rule];
         return item.kind() == qen::element_kind::string && item.length() == 0;
-    }
-    bool element_consumes(const std::vector<bool>& consumes, std::size_t rule, std::size_t element,
-                          const qen::element& item) const {
-        const target& what = targets_[rule][element];
-        switch (what.kind) {
-            case target_kind::literal:
-                return item.kind() != qen::element_kind::string || item.length() > 0;
-            case target_kind::builtin:
-                return true;
-            case target_kind::subdefinition:
-                return consumes[what.rule];
-            default:
-                return false;
-        }
-    }
-    // A sequence matches empty text when each element may be absent or match
-    // empty text; a choice when one alternative can ('?' counts for nothing there).
-    bool rule_can_be_empty(const std::vector<bool>& empty, std::size_t rule) const {
-        const qen::definition& definition = *rules_[rule];
-        std::size_t element = 0;
-        for (const qen::element& item : definition.elements()) {
-            const bool matches_empty = element_can_be_empty(empty, rule, element++, item);
-            if (definition.is_alternatives() && matches_empty) return true;
-            if (!definition.is_alternatives() && !matches_empty && !item.is_omittable()) return false;
-        }
-        return !definition.is_alternatives();
-    }
-    bool rule_consumes(const std::vector<bool>& consumes, std::size_t rule) const {
-        std::size_t element = 0;
-        for (const qen::element& item : rules_[rule]->elements())
-            if (element_consumes(consumes, rule, element++, item)) return true;
-        return false;
     }
 
     // rule -> the sub definitions it can enter before consuming text: every
@@ -276,9 +295,16 @@ private:
         for (std::size_t rule = 0; rule < rules_.size(); ++rule)
             for (const edge& step : begins_with_[rule]) graph[rule].push_back(step.to);
         const std::vector<std::size_t> component = strong_components(graph);
+        // Only a part of more than one rule, or a rule that leads to itself,
+        // holds a cycle: the search for one runs nowhere else, so a long chain
+        // without cycles costs one pass, not one search per rule.
+        std::vector<std::size_t> part_size(rules_.size(), 0);
+        for (const std::size_t part : component) ++part_size[part];
         std::vector<bool> reported(rules_.size(), false);
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             if (reported[component[rule]]) continue;
+            const bool loops_to_itself = std::find(graph[rule].begin(), graph[rule].end(), rule) != graph[rule].end();
+            if (part_size[component[rule]] < 2 && !loops_to_itself) continue;
             const rule_cycle cycle = shortest_cycle(graph, rule);
             if (cycle.rules.empty()) continue;
             reported[component[rule]] = true;
