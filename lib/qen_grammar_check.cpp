@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "qen/parse.h"
+#include "qen/text.h"
 #include "qen_grammar_faults.h"
 #include "qen_grammar_layout.h"
 #include "qen_rule_graph.h"
@@ -71,7 +73,8 @@ std::string shown(const qen::element& item) {
 
 class grammar_checker {
 public:
-    grammar_checker(const qen::book& grammar, const std::string& text) : places_(locate_definitions(text)) {
+    grammar_checker(const qen::book& grammar, const std::string& text)
+        : text_(text), places_(locate_definitions(text)) {
         rules_.push_back(&grammar);
         for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
         if (places_.size() != rules_.size()) places_.clear();  // a book not made from this text: no places
@@ -90,6 +93,10 @@ public:
         report_empty_repeats();
         report_choice_marks();
         report_empty_main();
+        report_solid_callers();
+        report_space_literals();
+        report_letter_escapes();
+        report_hidden_alternatives();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const finding& a, const finding& b) { return a.offset() < b.offset(); });
         std::vector<diagnostic> all;
@@ -246,6 +253,8 @@ private:
                     add(severity::error, element_place(rule, element),
                         "'" + std::string(item.text()) +
                             "' names no character class, named character or sub definition");
+                    if (const std::string near = nearest_name(item.text()); !near.empty())
+                        add_note(element_place(rule, element), "did you mean '" + near + "'?");
                     if (item.text() == rules_[0]->name())
                         add_note(name_place(0), name(0) +
                                                     " is the main definition, which no identifier can refer to; "
@@ -343,6 +352,164 @@ private:
         }
     }
 
+    // A solid definition that calls a non-solid one lets white space in:
+    // the callee skips white space around its own elements.
+    void report_solid_callers() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (!rules_[rule]->is_solid()) continue;
+            std::size_t element = 0;
+            for (const target& what : targets_[rule]) {
+                const std::size_t at = element++;
+                if (what.kind != target_kind::subdefinition || rules_[what.rule]->is_solid()) continue;
+                add(severity::warning, element_place(rule, at),
+                    "solid definition " + name(rule) + " calls " + name(what.rule) +
+                        ", which is not solid: white space is skipped around the elements of " + name(what.rule) +
+                        ", so it can stand inside " + name(rule));
+                add_note(name_place(what.rule),
+                         "write 'solid " + rules_[what.rule]->name() + "' to read it without white space");
+            }
+        }
+    }
+
+    // A literal that begins with a white-space byte, in a definition that
+    // skips white space before each element, is never reached.
+    void report_space_literals() {
+        const qen::byte_set space = qen::byte_set::c_white_space();
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (rules_[rule]->is_solid()) continue;
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element++;
+                const bool literal = item.kind() == qen::element_kind::character ||
+                                     (item.kind() == qen::element_kind::string && item.length() > 0);
+                if (!literal || !space.has(static_cast<unsigned char>(item.text()[0]))) continue;
+                add(severity::warning, element_place(rule, at),
+                    "the white-space literal " + shown(item) + " in " + name(rule) +
+                        ", which is not solid, is never matched: white space is skipped before it is tried");
+                add_note(name_place(rule), "write 'solid " + rules_[rule]->name() +
+                                               "' to match white space in it, or leave the white space out");
+            }
+        }
+    }
+
+    // A backslash before any byte but " ' \ 0 n t stands for that byte.
+    void report_letter_escapes() {
+        if (places_.empty()) return;
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element_place(rule, element++);
+                if (item.kind() != qen::element_kind::character && item.kind() != qen::element_kind::string) continue;
+                report_letter_escapes_in(at);
+            }
+        }
+    }
+    void report_letter_escapes_in(std::size_t quote_at) {
+        const char quote = text_[quote_at];
+        for (std::size_t at = quote_at + 1; at + 1 < text_.size() && text_[at] != quote && text_[at] != 0; ++at) {
+            if (text_[at] != '\\') continue;
+            const char escaped = text_[++at];
+            if (std::string_view("\"'\\0nt").find(escaped) != std::string_view::npos) continue;
+            const std::string written = std::string("\\") + escaped;
+            add(severity::warning, at - 1,
+                "'" + written + "' is the byte '" + std::string(1, escaped) +
+                    "' itself: a backslash stands before a byte only to mean that byte, except in \\n, \\t, \\0, "
+                    "\\\\, \\' and \\\"");
+            add_note(at - 1, "write '" + std::string(1, escaped) +
+                                 "' without the backslash, or, for a control byte, the byte itself or a class such "
+                                 "as CTYPE_space");
+            if (quote == '\'') return;
+        }
+    }
+
+    // In a choice, a literal alternative that begins with an earlier
+    // literal alternative never matches: the earlier one wins first.
+    void report_hidden_alternatives() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (!rules_[rule]->is_alternatives()) continue;
+            const std::vector<const qen::element*> items = elements_of(rule);
+            for (std::size_t later = 1; later < items.size(); ++later) {
+                for (std::size_t earlier = 0; earlier < later; ++earlier) {
+                    if (!literal_begins(*items[later], *items[earlier])) continue;
+                    add(severity::warning, entry_place(rule, later),
+                        "alternative " + shown(*items[later]) + " never matches: the earlier alternative " +
+                            shown(*items[earlier]) + " matches its beginning first");
+                    add_note(entry_place(rule, earlier),
+                             "put the longer alternative first, or make the earlier one a sub definition that "
+                             "cannot be followed by more of the later");
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<const qen::element*> elements_of(std::size_t rule) const {
+        std::vector<const qen::element*> items;
+        for (const qen::element& item : rules_[rule]->elements()) items.push_back(&item);
+        return items;
+    }
+    static std::string literal_bytes(const qen::element& item) {
+        if (item.kind() == qen::element_kind::character) return std::string(1, static_cast<char>(item.character()));
+        if (item.kind() == qen::element_kind::string) return std::string(item.text(), item.length());
+        return {};
+    }
+    // Whether `later` is a literal that begins with all of the literal `earlier`.
+    static bool literal_begins(const qen::element& later, const qen::element& earlier) {
+        const std::string first = literal_bytes(earlier);
+        const std::string second = literal_bytes(later);
+        return !first.empty() && second.size() >= first.size() && second.compare(0, first.size(), first) == 0;
+    }
+
+    // Built-in names and the first sub definition of each name, the ones an
+    // unknown name may be a misspelling of.
+    std::vector<std::string> known_names() const {
+        std::vector<std::string> names;
+        for (const char* word : {"digit", "xdigit", "lower", "upper", "punct", "space", "alpha", "alnum", "utf8"})
+            names.push_back(std::string("CTYPE_") + word);
+        for (int code = 0; code < 256; ++code) {
+            const std::string word = qen::name_of_code(code);
+            if (word != "unknown code") names.push_back("ASCII_" + word);
+        }
+        for (std::size_t rule = 1; rule < rules_.size(); ++rule) names.push_back(rules_[rule]->name());
+        return names;
+    }
+
+    // The known name nearest to `unknown`, within an edit distance of a third
+    // of its length (at most three); empty when none is. A name of one or two
+    // bytes gets no suggestion: one edit there is half the name.
+    std::string nearest_name(std::string_view unknown) {
+        if (known_names_.empty()) known_names_ = known_names();
+        const std::size_t allowed = std::min<std::size_t>(unknown.size() / 3, 3);
+        if (allowed == 0) return {};
+        std::string best;
+        std::size_t best_distance = allowed + 1;
+        for (const std::string& known : known_names_) {
+            const std::size_t distance = edit_distance(unknown, known, best_distance);
+            if (distance < best_distance) best = known, best_distance = distance;
+        }
+        return best;
+    }
+    // Edits (insert, delete, replace, swap two neighbours) from a to b, or
+    // `limit` when there are at least that many.
+    static std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t limit) {
+        if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >= limit) return limit;
+        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            row[0] = i;
+            std::size_t smallest = row[0];
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    row[j] = std::min(row[j], before[j - 2] + 1);
+                smallest = std::min(smallest, row[j]);
+            }
+            if (smallest >= limit) return limit;
+            std::swap(before, last);
+            std::swap(last, row);
+        }
+        return std::min(last[b.size()], limit);
+    }
+
     void report_empty_main() {
         if (!can_be_empty_[0]) return;
         if (!consumes_[0]) {
@@ -356,6 +523,7 @@ private:
         }
     }
 
+    const std::string& text_;
     std::vector<definition_place> places_;
     std::vector<const qen::definition*> rules_;  // the main definition, then the sub definitions in order
     std::unordered_map<std::string, std::size_t> first_of_name_;
@@ -364,6 +532,7 @@ private:
     std::vector<bool> consumes_;
     std::vector<std::vector<edge>> begins_with_;
     std::vector<finding> findings_;
+    std::vector<std::string> known_names_;
 };
 
 bool is_blank(const std::string& text) {

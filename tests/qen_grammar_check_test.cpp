@@ -111,6 +111,71 @@ TEST(check_grammar, tells_a_main_definition_that_can_match_empty_text_from_one_t
                         "space parses"}));
 }
 
+TEST(check_grammar, warns_of_the_traps_of_the_format_with_what_to_write_instead) {
+    const std::string solid_note = " to read it without white space";
+    const struct {
+        const char* text;
+        findings expected;
+    } cases[] = {
+        // A solid definition calling a non-solid one, and not the other way round.
+        {"solid x = *y;\ny = CTYPE_alpha;",
+         {"1:12 warning: solid definition 'x' calls 'y', which is not solid: white space is skipped around the "
+          "elements of 'y', so it can stand inside 'x'",
+          "2:1 note: write 'solid y'" + solid_note}},
+        {"x = *y;\nsolid y = CTYPE_alpha;", {}},
+        // A white-space literal where white space is skipped first; in a solid definition it is matched.
+        {"x = 'a', \" b\";",
+         {"1:10 warning: the white-space literal \" b\" in 'x', which is not solid, is never matched: white space "
+          "is skipped before it is tried",
+          "1:1 note: write 'solid x' to match white space in it, or leave the white space out"}},
+        {"solid x = 'a', '\t', \" b\";", {}},
+        // Escapes that mean their letter, in either kind of literal; the real escapes pass.
+        {"solid x = '\\r', \"a\\qb\";",
+         {"1:12 warning: '\\r' is the byte 'r' itself: a backslash stands before a byte only to mean that byte, "
+          "except in \\n, \\t, \\0, \\\\, \\' and \\\"",
+          "1:12 note: write 'r' without the backslash, or, for a control byte, the byte itself or a class such as "
+          "CTYPE_space",
+          "1:19 warning: '\\q' is the byte 'q' itself: a backslash stands before a byte only to mean that byte, "
+          "except in \\n, \\t, \\0, \\\\, \\' and \\\"",
+          "1:19 note: write 'q' without the backslash, or, for a control byte, the byte itself or a class such as "
+          "CTYPE_space"}},
+        {"solid x = '\\n', '\\'', \"\\\"\\\\\\t\";", {}},
+        // A literal alternative that an earlier one begins: only the later one is hidden.
+        {"x = \"for\" | 'a' | \"foreach\" | \"fo\";",
+         {"1:19 warning: alternative \"foreach\" never matches: the earlier alternative \"for\" matches its "
+          "beginning first",
+          "1:5 note: put the longer alternative first, or make the earlier one a sub definition that cannot be "
+          "followed by more of the later"}},
+        {"x = \"foreach\" | \"for\";", {}},
+    };
+    for (const auto& row : cases) EXPECT_EQ(findings_of(row.text), row.expected) << row.text;
+}
+
+TEST(check_grammar, offers_the_nearest_known_name_for_an_unknown_one) {
+    const struct {
+        const char* text;
+        const char* note;  // empty: no suggestion
+    } cases[] = {
+        {"x = valeu;\nvalue = 'v';", "1:5 note: did you mean 'value'?"},
+        {"x = CTYPE_digt;", "1:5 note: did you mean 'CTYPE_digit'?"},
+        {"x = ASCII_left_square_bracket;", "1:5 note: did you mean 'ASCII_left_squasre_bracket'?"},
+        {"x = zzzzzz;", ""},
+        {"x = ab;\nxb = 'y';", ""},  // one edit in a two-letter name is too far
+        {"x = abcdef;\nfedcba = 'y';", ""},
+    };
+    for (const auto& row : cases) {
+        const findings found = findings_of(row.text);
+        ASSERT_FALSE(found.empty()) << row.text;
+        EXPECT_NE(found[0].find(missing), std::string::npos) << row.text;
+        if (row.note[0] == 0) {
+            for (const std::string& line : found) EXPECT_EQ(line.find("did you mean"), std::string::npos) << line;
+        } else {
+            ASSERT_GE(found.size(), 2u) << row.text;
+            EXPECT_EQ(found[1], row.note) << row.text;
+        }
+    }
+}
+
 TEST(check_grammar, puts_each_reading_fault_at_its_place_in_english) {
     const std::string text = "x = 'a' | 'b', 'c';\ny = \"open";
     const std::vector<diagnostic> faults = grammar_text_faults(text);
