@@ -69,7 +69,16 @@ public:
 
     int run() {
         if (!start_workers()) return status_trouble;
-        const int status = write_in_order();
+        int status = status_trouble;
+        try {
+            status = write_in_order();
+        } catch (...) {
+            // Memory that ran out here: the workers must end before the run
+            // is destroyed, or they would wait for room that never comes.
+            work_.stop();
+            workers_.join();
+            throw;
+        }
         work_.stop();
         workers_.join();
         progress_.clear();
@@ -98,9 +107,9 @@ private:
             try {
                 outcome = parse_file(grammar_.book, line_.settings, line_.files[index], standard_input_);
             } catch (const std::bad_alloc&) {
-                outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": memory ran out\n", 2};
+                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": memory ran out\n", 2};
             } catch (const std::exception& error) {
-                outcome = {{}, "qen: error: " + display_name(line_.files[index]) + ": " + error.what() + "\n", 2};
+                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": " + error.what() + "\n", 2};
             }
             work_.finish(index, std::move(outcome));
         }
@@ -144,9 +153,9 @@ int run_parse(const command_line& line) {
     if (!grammar_usable(grammar)) return status_failed;
     std::string standard_input;
     if (std::find(line.files.begin(), line.files.end(), "-") != line.files.end()) {
-        std::string reason;
-        if (!read_input("-", standard_input, reason)) {
-            write_error_output("qen: error: cannot read <stdin>: " + reason + "\n");
+        std::string failure;
+        if (!read_input("-", standard_input, failure)) {
+            write_error_output(failure);
             return status_trouble;
         }
     }
