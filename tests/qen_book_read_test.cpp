@@ -367,8 +367,7 @@ TEST_P(shipped_text_round_trip, rebuilds_the_same_book) {
     EXPECT_EQ(rebuilt_dump, expected_dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(shipped, shipped_text_round_trip,
-                         ::testing::ValuesIn(shipped_definition_texts()), test_name);
+INSTANTIATE_TEST_SUITE_P(shipped, shipped_text_round_trip, ::testing::ValuesIn(shipped_definition_texts()), test_name);
 
 TEST(shipped_text_round_trip_set, holds_the_self_description_and_the_json_grammar) {
     const std::vector<std::string> texts = shipped_definition_texts();
