@@ -14,7 +14,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/include/qen ${QEN_GENERATED_INCLUDE_
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # Not CMAKE_INSTALL_DOCDIR: a parent project that set up GNUInstallDirs first
 # has it name the parent's folder.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qen)
+# The documents keep their places relative to each other, so the README's
+# links to docs/ still lead somewhere in the installed copy.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qen)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qen/docs
+  FILES_MATCHING PATTERN "*.md")
 install(EXPORT qenTargets NAMESPACE qen:: DESTINATION ${QEN_CMAKE_DIR})
 
 # Every 0.x release may break the one before, so while the major version is 0

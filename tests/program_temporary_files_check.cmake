@@ -4,7 +4,7 @@
 # made) and 8 KiB (only the larger documents fail). A document whose file
 # failed must never count as passed, and standard error must say why. Where
 # mounting is not permitted the test reports itself skipped.
-# Needs FORMAT_CHECK, JSON_CHECK, SOURCE_DIR and WORK_DIR.
+# Needs FORMAT_CHECK, JSON_CHECK, LIBRARY_DIR (where qen is), SOURCE_DIR and WORK_DIR.
 execute_process(COMMAND unshare -m sh -c "mount -t tmpfs -o size=4k tmpfs /tmp"
                 RESULT_VARIABLE probe OUTPUT_QUIET ERROR_QUIET)
 if(NOT probe EQUAL 0)
@@ -24,10 +24,13 @@ endfunction()
 # status, printed and complaint in the caller.
 # The program is named by its path from the working folder: the clone may
 # itself lie under /tmp, which the tmpfs hides, while the working folder the
-# shell already stands in stays reachable.
+# shell already stands in stays reachable. For the same reason a shared qen
+# is found through a library path relative to the working folder.
 function(run_with_tmp setup program)
   file(RELATIVE_PATH program_from_work ${WORK_DIR} ${program})
-  execute_process(COMMAND unshare -m sh -c "mount -t tmpfs -o ${setup} && exec \"$0\"" ${program_from_work}
+  file(RELATIVE_PATH library_from_work ${WORK_DIR} ${LIBRARY_DIR})
+  execute_process(COMMAND unshare -m sh -c "mount -t tmpfs -o ${setup} && LD_LIBRARY_PATH=\"$1\" exec \"$0\""
+                          ${program_from_work} ${library_from_work}
                   WORKING_DIRECTORY ${WORK_DIR}
                   RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
   if(NOT status EQUAL 0)

@@ -343,7 +343,7 @@ class shipped_text_round_trip : public ::testing::TestWithParam<std::string> {};
 // rebuilding a book from the tree gives the book that make builds from the
 // text. Texts that make reports on are faulty on purpose (they test the
 // reports), so there is no book to compare with.
-TEST_P(shipped_text_round_trip, the_rebuilt_book_dumps_as_the_book_made_from_the_text) {
+TEST_P(shipped_text_round_trip, rebuilds_the_same_book) {
     const std::string text = testing::source_file(GetParam().c_str());
     book from_text;
     if (std::string reports = testing::capture_stdout([&] { from_text.make(text); }); !reports.empty())
@@ -367,8 +367,7 @@ TEST_P(shipped_text_round_trip, the_rebuilt_book_dumps_as_the_book_made_from_the
     EXPECT_EQ(rebuilt_dump, expected_dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(every_shipped_definition_text, shipped_text_round_trip,
-                         ::testing::ValuesIn(shipped_definition_texts()), test_name);
+INSTANTIATE_TEST_SUITE_P(shipped, shipped_text_round_trip, ::testing::ValuesIn(shipped_definition_texts()), test_name);
 
 TEST(shipped_text_round_trip_set, holds_the_self_description_and_the_json_grammar) {
     const std::vector<std::string> texts = shipped_definition_texts();

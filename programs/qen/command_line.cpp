@@ -77,10 +77,18 @@ std::string set_tree(command_line& line, std::string_view value) {
     return {};
 }
 
+std::string set_jobs(command_line& line, std::string_view value) {
+    return read_number(value, 1u, max_jobs, line.settings.jobs)
+               ? std::string()
+               : "--jobs takes a number from 1 to " + std::to_string(max_jobs) + ", not '" + std::string(value) + "'";
+}
+
 const std::vector<option>& parse_options() {
     static const std::vector<option> options = {
         {"strict", false,
          [](command_line& line, std::string_view) { return line.settings.strict = true, std::string(); }},
+        {"lenient", false,
+         [](command_line& line, std::string_view) { return line.settings.strict = false, std::string(); }},
         {"single", false,
          [](command_line& line, std::string_view) { return line.settings.single = true, std::string(); }},
         {"space", true,
@@ -91,13 +99,7 @@ const std::vector<option>& parse_options() {
                               std::string(value) + "'";
          }},
         {"tree", true, set_tree},
-        {"jobs", true,
-         [](command_line& line, std::string_view value) {
-             return read_number(value, 1u, max_jobs, line.settings.jobs)
-                        ? std::string()
-                        : "--jobs takes a number from 1 to " + std::to_string(max_jobs) + ", not '" +
-                              std::string(value) + "'";
-         }},
+        {"jobs", true, set_jobs},
         {"budget", true,
          [](command_line& line, std::string_view value) {
              return read_number(value, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
@@ -151,6 +153,14 @@ std::string apply_option(command_line& line, const std::vector<std::string>& arg
     if (equals != std::string::npos) return found->apply(line, std::string_view(argument).substr(equals + 1));
     if (at + 1 >= arguments.size()) return "option '--" + name + "' needs a value";
     return found->apply(line, arguments[++at]);
+}
+
+// Applies "-j N" or "-jN" at arguments[at] as "--jobs=N".
+std::string apply_short_jobs(command_line& line, const std::vector<std::string>& arguments, std::size_t& at) {
+    const std::string& argument = arguments[at];
+    if (argument.size() > 2) return set_jobs(line, std::string_view(argument).substr(2));
+    if (at + 1 >= arguments.size()) return "option '-j' needs a value";
+    return set_jobs(line, arguments[++at]);
 }
 
 // The operands a command needs: parse a grammar and files, check and dump a
@@ -218,6 +228,9 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             line.what = action::help;
             return line;
+        } else if (argument.rfind("-j", 0) == 0 && line.command == "parse") {
+            if (std::string error = apply_short_jobs(line, arguments, at); !error.empty())
+                return usage_error(std::move(line), std::move(error));
         } else if (argument.rfind("--", 0) != 0) {
             return usage_error(std::move(line), "unknown option '" + argument + "'");
         } else if (std::string error = apply_option(line, arguments, at); !error.empty()) {
@@ -253,14 +266,16 @@ std::string help_text(const std::string& command) {
                "standard output carries only the trees, in the order of the files.\n"
                "\n"
                "Options:\n"
-               "  --strict         a text may not end inside a sequence, and a zero byte is an error where it stands\n"
+               "  --lenient        the end of a text ends every open sequence, and a zero byte ends the text\n"
+               "  --strict         a text may not end inside a sequence, and a zero byte is an error where it\n"
+               "                   stands (the default)\n"
                "  --single         each text must be exactly one match of the main definition\n"
                "  --space=SET      the white-space bytes (default: space \\t \\n \\v \\f \\r); SET takes the\n"
                "                   escapes \\t \\n \\r \\v \\f \\\\ \\xHH; an empty SET skips no white space\n"
                "  --tree=FORMAT    none (default), text (the tree print format) or json (one object a line:\n"
                "                   {\"file\":F,\"tree\":NODE}, each NODE with \"name\", \"begin\", \"end\" and either\n"
                "                   \"children\" or a leaf's \"character\"; \"tree\" is null for a file that failed)\n"
-               "  --jobs=N         parse on N threads (default: one per core); the output is the same for any N\n"
+               "  -j N, --jobs=N   parse on N threads (default: one per core); the output is the same for any N\n"
                "  --budget=N       steps of work allowed per byte of text (default: 1000)\n"
                "  --max-depth=N    deepest nesting of sub definitions (default: 500000, at most 1000000)\n"
                "\n"

@@ -15,7 +15,9 @@ enum class tree_format { none, text, json };
 
 // What `parse` may change about each parse and its output.
 struct parse_settings {
-    bool strict = false;
+    // A command-line user expects a file the grammar does not match whole to
+    // fail, so the command is strict unless --lenient asks otherwise.
+    bool strict = true;
     bool single = false;
     qen::byte_set white_space = qen::byte_set::c_white_space();
     tree_format tree = tree_format::none;
@@ -46,7 +48,7 @@ struct command_line {
 // Reads the arguments after the program name. Options may stand anywhere
 // before "--"; a value follows its long option after '=' or as the next
 // argument; "-" is an operand (standard input); the last of a repeated
-// option counts.
+// option counts. "-j N" and "-jN" are short for "--jobs=N".
 command_line read_command_line(const std::vector<std::string>& arguments);
 
 // A white-space set: its bytes, with the escapes \t \n \r \v \f \\ and \xHH.

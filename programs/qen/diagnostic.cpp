@@ -38,6 +38,32 @@ std::string render_all(std::string_view file, std::string_view text, const std::
     return out;
 }
 
+namespace {
+
+severity level_of(qen::severity level) {
+    switch (level) {
+        case qen::severity::warning:
+            return severity::warning;
+        case qen::severity::note:
+            return severity::note;
+        default:
+            return severity::error;
+    }
+}
+
+void append(std::vector<diagnostic>& out, const qen::diagnostic& item) {
+    out.push_back({level_of(item.level), item.offset, item.message});
+    for (const qen::diagnostic& note : item.notes) append(out, note);
+}
+
+}  // namespace
+
+std::vector<diagnostic> flattened(const std::vector<qen::diagnostic>& findings) {
+    std::vector<diagnostic> out;
+    for (const qen::diagnostic& item : findings) append(out, item);
+    return out;
+}
+
 bool has_error(const std::vector<diagnostic>& items) {
     return std::any_of(items.begin(), items.end(),
                        [](const diagnostic& item) { return item.level == severity::error; });

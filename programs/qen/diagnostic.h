@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qen/check.h"
+
 namespace qen_command {
 
 enum class severity { error, warning, note };
@@ -27,6 +29,9 @@ std::string render(std::string_view file, std::string_view text, const diagnosti
 
 // Every diagnostic of the list, in order.
 std::string render_all(std::string_view file, std::string_view text, const std::vector<diagnostic>& items);
+
+// The library's findings as a flat list, each note after its finding.
+std::vector<diagnostic> flattened(const std::vector<qen::diagnostic>& findings);
 
 // Whether any diagnostic of the list is an error.
 bool has_error(const std::vector<diagnostic>& items);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "grammar_check.h"
+#include "diagnostic.h"
 #include "grammar_file.h"
 #include "qen/diagram.h"
 #include "standard_output.h"
@@ -13,8 +13,7 @@ namespace qen_command {
 int run_check(const command_line& line) {
     grammar_file grammar;
     if (!load_grammar(line.grammar, grammar)) return status_trouble;
-    const std::vector<diagnostic> findings =
-        check_grammar_text(grammar.book, grammar.text, grammar.reading_reports.reports);
+    const std::vector<diagnostic> findings = flattened(qen::check_grammar(grammar.text));
     write_error_output(render_all(grammar.name, grammar.text, findings));
     return has_error(findings) ? status_failed : status_ok;
 }
@@ -22,7 +21,7 @@ int run_check(const command_line& line) {
 int run_dump(const command_line& line) {
     grammar_file grammar;
     if (!load_grammar(line.grammar, grammar)) return status_trouble;
-    const std::vector<diagnostic> faults = reading_faults(grammar.text, grammar.reading_reports.reports);
+    const std::vector<diagnostic> faults = flattened(qen::grammar_text_faults(grammar.text));
     write_error_output(render_all(grammar.name, grammar.text, faults));
     std::string dump;
     if (line.svg) {

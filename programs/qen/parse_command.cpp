@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "commands.h"
-#include "grammar_check.h"
+#include "diagnostic.h"
 #include "grammar_file.h"
 #include "input_files.h"
 #include "ordered_work.h"
@@ -54,7 +54,7 @@ std::uint64_t sum_of(const std::vector<std::uint64_t>& sizes) {
 
 // The grammar as the parses need it: without faults of its text.
 bool grammar_usable(const grammar_file& grammar) {
-    const std::vector<diagnostic> faults = reading_faults(grammar.text, grammar.reading_reports.reports);
+    const std::vector<diagnostic> faults = flattened(qen::grammar_text_faults(grammar.text));
     write_error_output(render_all(grammar.name, grammar.text, faults));
     return faults.empty();
 }

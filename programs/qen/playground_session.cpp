@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "grammar_check.h"
+#include "diagnostic.h"
 #include "parse_file.h"
 #include "qen/book.h"
 #include "report_messages.h"
@@ -78,8 +78,8 @@ private:
 playground_grammar::playground_grammar(std::string text) : text_(std::move(text)) {
     qen::report_list reading;
     book_.make(text_, reading);
-    problems_ = check_grammar_text(book_, text_, reading.reports);
-    usable_ = reading_faults(text_, reading.reports).empty();
+    problems_ = flattened(qen::check_grammar(text_));
+    usable_ = qen::grammar_text_faults(text_).empty();
 }
 
 std::string playground_parse_json(const std::string& grammar, const std::string& text,

@@ -1,19 +1,13 @@
-// The library's reports as diagnostics in plain English: faults met while
-// reading a grammar become errors at their place in the grammar text, the
-// matcher's reports during a parse become warnings and notes.
+// The matcher's reports during a parse as warnings and notes in plain
+// English (the faults of reading a grammar come from qen::check_grammar).
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "diagnostic.h"
 #include "qen/report.h"
 
 namespace qen_command {
-
-// Every report of reading a definition text, as an error (a note for the one
-// that says further reports were left out).
-std::vector<diagnostic> grammar_faults(const std::vector<qen::report>& reports, std::string_view grammar_text);
 
 // The reports of one parse as warnings and notes, in order. Reports that
 // repeat the parse's own failure (which the caller reports as an error) are

@@ -1,14 +1,19 @@
-# Builds the library (KIND: static or shared) from SOURCE_DIR, installs it
-# into a fresh prefix and uses it from there alone: through find_package (a
-# program, and a shared library of the consumer's that a program loads) and
-# through pkg-config (a plain compiler command), all compiled as C++17. The
-# shared build installs the programs too: they use most of the public API, so
-# they fail to link when a public declaration lacks its export mark.
-# Needs KIND, SOURCE_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR and CXX.
+# Checks an install of the library (KIND: static or shared) in PREFIX and uses
+# it from there alone: through find_package (a program, and a shared library
+# of the consumer's that a program loads) and through pkg-config (a plain
+# compiler command), all compiled as C++17. The prefix comes from one of
+# three places, so that no check builds qen again where a build exists:
+# - PREFIX already filled (the README's install, made by the test before);
+# - INSTALL_FROM, a build tree of the right kind, installed into PREFIX here;
+# - neither: the library built afresh from SOURCE_DIR (with the programs when
+#   shared) and installed.
+# The programs are installed with the library: they use most of the public
+# API, so in a shared build they fail to link when a public declaration lacks
+# its export mark.
+# Needs KIND, PREFIX, WORK_DIR, CONSUMER_DIR, GENERATOR and CXX; SOURCE_DIR
+# for a fresh build.
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK_DIR})
-set(build ${WORK_DIR}/qen-build)
-set(prefix ${WORK_DIR}/prefix)
+set(prefix ${PREFIX})
 
 include(${CMAKE_CURRENT_LIST_DIR}/../check_steps.cmake)
 
@@ -25,17 +30,24 @@ function(fail text)
   message(SEND_ERROR "${KIND}: ${text}")
 endfunction()
 
-# --- the library alone, built and installed
 if(KIND STREQUAL "shared")
   set(shared ON)
 else()
   set(shared OFF)
 endif()
-set(programs print_qen format_check json_check json_sample)
-step(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared} -DQEN_BUILD_TESTS=OFF -DQEN_BUILD_PROGRAMS=${shared})
-step(${CMAKE_COMMAND} --build ${build} -j 2)
-step(${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+set(programs print_qen format_check json_check json_sample qen)
+file(REMOVE_RECURSE ${WORK_DIR}/cmake-consumer ${WORK_DIR}/pkgconfig-consumer)
+file(MAKE_DIRECTORY ${WORK_DIR})
+if(DEFINED INSTALL_FROM)
+  file(REMOVE_RECURSE ${prefix})
+  step(${CMAKE_COMMAND} --install ${INSTALL_FROM} --prefix ${prefix})
+elseif(NOT EXISTS ${prefix}/include/qen/version.h)
+  file(REMOVE_RECURSE ${WORK_DIR}/qen-build ${prefix})
+  step(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/qen-build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+       -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=${shared} -DQEN_BUILD_TESTS=OFF -DQEN_BUILD_PROGRAMS=ON)
+  step(${CMAKE_COMMAND} --build ${WORK_DIR}/qen-build -j 2)
+  step(${CMAKE_COMMAND} --install ${WORK_DIR}/qen-build --prefix ${prefix})
+endif()
 
 # --- what the prefix holds: the version header tells which file names to expect
 file(STRINGS ${prefix}/include/qen/version.h version_lines REGEX "^#define QEN_VERSION_")
@@ -59,12 +71,13 @@ set(expected
   lib/cmake/qen/qenConfig.cmake lib/cmake/qen/qenConfigVersion.cmake lib/cmake/qen/qenTargets.cmake
   lib/pkgconfig/qen.pc share/doc/qen/LICENSE)
 list(TRANSFORM programs PREPEND bin/ OUTPUT_VARIABLE installed_programs)
+list(APPEND expected ${installed_programs})
 if(shared)
-  list(APPEND expected lib/libqen.so lib/libqen.so.${soversion} lib/libqen.so.${version} ${installed_programs})
+  list(APPEND expected lib/libqen.so lib/libqen.so.${soversion} lib/libqen.so.${version})
   set(unexpected lib/libqen.a)
 else()
   list(APPEND expected lib/libqen.a)
-  set(unexpected lib/libqen.so ${installed_programs})
+  set(unexpected lib/libqen.so)
 endif()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 foreach(file IN LISTS expected)
@@ -103,10 +116,10 @@ if(shared)
   endforeach()
 endif()
 
-# --- an installed program finds the shared library beside it and prints
-# exactly what the static build prints
-if(shared)
-  set(example ${SOURCE_DIR}/examples/arithmetic)
+# --- an installed program finds the library (when shared, in the folder
+# beside its own) and prints exactly what the golden case holds
+block()
+  set(example ${CMAKE_CURRENT_LIST_DIR}/../../examples/arithmetic)
   execute_process(COMMAND ${prefix}/bin/print_qen ${example}/grammar.def.txt ${example}/input.txt
     WORKING_DIRECTORY ${WORK_DIR} OUTPUT_FILE ${WORK_DIR}/print_qen.stdout RESULT_VARIABLE result)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/print_qen.stdout ${example}/stdout
@@ -114,7 +127,11 @@ if(shared)
   if(NOT result EQUAL 0 OR different)
     fail("the installed print_qen (status ${result}) does not print ${example}/stdout")
   endif()
-endif()
+  execute_process(COMMAND ${prefix}/bin/qen check ${example}/grammar.def.txt RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    fail("the installed qen check gave status ${result} on ${example}/grammar.def.txt")
+  endif()
+endblock()
 
 # --- the package version file: compatible within the minor version while
 # the major version is 0, within the major version from 1.0 on

@@ -4,11 +4,18 @@
 # as INSTALL (empty: qen's default). Checks that qen leaves the parent's build
 # type alone, builds nothing but the library, and installs itself only when
 # asked. Needs METHOD, BUILD_TYPE, INSTALL, SOURCE_DIR, WORK_DIR, PARENT_DIR,
-# GENERATOR and CXX.
+# GENERATOR and CXX. With REUSE_BUILD=ON the build folder of the case before
+# is configured again instead of afresh: qen lands in the same folder by
+# either method and is compiled with the same flags (the parent's Debug flags
+# are empty), so its objects are built once for both cases.
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK_DIR})
 set(build ${WORK_DIR}/build)
 set(prefix ${WORK_DIR}/prefix)
+if(REUSE_BUILD)
+  file(REMOVE_RECURSE ${prefix})
+else()
+  file(REMOVE_RECURSE ${WORK_DIR})
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../check_steps.cmake)
 
@@ -23,6 +30,10 @@ if(NOT BUILD_TYPE STREQUAL "")
 endif()
 if(NOT INSTALL STREQUAL "")
   list(APPEND choices -DQEN_INSTALL=${INSTALL})
+endif()
+if(BUILD_TYPE STREQUAL "Debug")
+  # What is checked is that qen keeps the build type, not what -g does.
+  list(APPEND choices -DCMAKE_CXX_FLAGS_DEBUG=)
 endif()
 step(${CMAKE_COMMAND} -S ${PARENT_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
      -DQEN_METHOD=${METHOD} -DQEN_SOURCE_DIR=${SOURCE_DIR} ${choices})

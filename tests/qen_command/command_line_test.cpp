@@ -29,13 +29,25 @@ TEST(read_command_line, takes_parse_options_in_either_form_and_anywhere_before_t
 TEST(read_command_line, keeps_the_library_defaults_and_lets_the_last_repeat_win) {
     const command_line plain = read_command_line({"parse", "g", "f"});
     ASSERT_EQ(plain.what, action::parse);
-    EXPECT_FALSE(plain.settings.strict);
+    EXPECT_TRUE(plain.settings.strict);
     EXPECT_EQ(plain.settings.white_space, qen::byte_set::c_white_space());
     EXPECT_EQ(plain.settings.tree, tree_format::none);
     EXPECT_EQ(plain.settings.jobs, 0u);
     EXPECT_EQ(plain.settings.budget, qen::work_per_text_byte);
     EXPECT_EQ(plain.settings.max_depth, qen::max_nesting_depth);
     EXPECT_EQ(read_command_line({"parse", "--tree=json", "--tree=text", "g", "f"}).settings.tree, tree_format::text);
+}
+
+TEST(read_command_line, reads_lenient_against_strict_and_the_short_jobs_option) {
+    EXPECT_FALSE(read_command_line({"parse", "--lenient", "g", "f"}).settings.strict);
+    EXPECT_TRUE(read_command_line({"parse", "--lenient", "--strict", "g", "f"}).settings.strict);
+    EXPECT_FALSE(read_command_line({"parse", "--strict", "--lenient", "g", "f"}).settings.strict);
+    const command_line spaced = read_command_line({"parse", "-j", "4", "g", "f"});
+    ASSERT_EQ(spaced.what, action::parse) << spaced.error;
+    EXPECT_EQ(spaced.settings.jobs, 4u);
+    EXPECT_EQ(spaced.files, arguments{"f"});
+    EXPECT_EQ(read_command_line({"parse", "-j7", "g", "f"}).settings.jobs, 7u);
+    EXPECT_EQ(read_command_line({"parse", "-j2", "--jobs=5", "g", "f"}).settings.jobs, 5u);
 }
 
 TEST(read_command_line, answers_help_and_version) {
@@ -66,6 +78,11 @@ TEST(read_command_line, refuses_what_it_cannot_use_with_a_message) {
         {{"parse", "-x", "g", "f"}, "unknown option '-x'"},
         {{"parse", "--stric", "g", "f"}, "unknown option '--stric'"},
         {{"parse", "--strict=yes", "g", "f"}, "option '--strict' takes no value"},
+        {{"parse", "--lenient=no", "g", "f"}, "option '--lenient' takes no value"},
+        {{"parse", "g", "f", "-j"}, "option '-j' needs a value"},
+        {{"parse", "-j0", "g", "f"}, "--jobs takes a number from 1 to 256, not '0'"},
+        {{"parse", "-j", "x", "g", "f"}, "--jobs takes a number from 1 to 256, not 'x'"},
+        {{"check", "-j2", "g"}, "unknown option '-j2'"},
         {{"parse", "g", "f", "--tree"}, "option '--tree' needs a value"},
         {{"parse", "--tree=xml", "g", "f"}, "--tree takes none, text or json, not 'xml'"},
         {{"parse", "--jobs=0", "g", "f"}, "--jobs takes a number from 1 to 256, not '0'"},

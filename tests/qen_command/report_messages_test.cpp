@@ -1,6 +1,6 @@
-// The library's reports as the command shows them: reading faults as
-// errors in English, the matcher's reports as warnings, merged when they
-// repeat, and the reports that only repeat a failure left out.
+// The matcher's reports as the command shows them: warnings in English,
+// merged when they repeat, and the reports that only repeat a failure left
+// out.
 #include "report_messages.h"
 
 #include <gtest/gtest.h>
@@ -47,33 +47,6 @@ TEST(parse_warnings, names_left_recursion_and_nesting_in_english) {
     ASSERT_EQ(recursion.size(), 1u);
     EXPECT_EQ(recursion[0].message,
               "left recursion: 's' is entered again before it consumed any text; that attempt fails");
-}
-
-TEST(grammar_faults, puts_each_reading_fault_at_its_place_in_english) {
-    const std::string text = "x = 'a' | 'b', 'c';\ny = \"open";
-    qen::book grammar;
-    qen::report_list reports;
-    grammar.make(text, reports);
-    const std::vector<diagnostic> faults = grammar_faults(reports.reports, text);
-    ASSERT_EQ(faults.size(), 3u);
-    EXPECT_EQ(faults[0].offset, 13u);
-    EXPECT_EQ(faults[0].message,
-              "separator ',' differs from the definition's first one, '|'; put the choice in a sub definition of its "
-              "own");
-    EXPECT_EQ(faults[1].message, "the grammar ends inside a string literal");
-    EXPECT_EQ(faults[2].message, "the grammar ends where ',', ':', '|' or ';' is due");
-    EXPECT_EQ(faults[2].offset, text.size());
-    for (const diagnostic& fault : faults) EXPECT_EQ(fault.level, severity::error);
-}
-
-TEST(grammar_faults, shows_bytes_that_are_no_printable_ascii_by_their_number) {
-    const std::string text = "x = 'a'\x01;";
-    qen::book grammar;
-    qen::report_list reports;
-    grammar.make(text, reports);
-    const std::vector<diagnostic> faults = grammar_faults(reports.reports, text);
-    ASSERT_FALSE(faults.empty());
-    EXPECT_EQ(faults[0].message, "byte 0x01 cannot stand between entries: expected ',', ':', '|' or ';'");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The graph algorithms of the grammar checks: strongly connected parts and
 // shortest cycles, on small graphs and on a chain longer than any stack.
-#include "rule_graph.h"
+#include "qen_rule_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace qen_command {
+namespace qen::detail {
 namespace {
 
 using rules = std::vector<std::size_t>;
@@ -46,4 +46,4 @@ TEST(strong_components, follows_a_chain_of_a_million_rules_without_recursion) {
 }
 
 }  // namespace
-}  // namespace qen_command
+}  // namespace qen::detail

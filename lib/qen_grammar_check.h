@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "diagnostic.h"
 #include "qen/book.h"
+#include "qen/check.h"
 
-namespace qen_command {
+namespace qen::detail {
 
 // The findings about a book read from `text`, each at its place in the text,
 // ordered by place (a note follows the finding it belongs to):
@@ -27,14 +27,16 @@ namespace qen_command {
 // - warning: a repeated element that can match empty text (the repetition
 //   ends at its first empty match);
 // - warning: '?' on an alternative of a choice, where it has no effect.
-std::vector<diagnostic> check_grammar(const qen::book& grammar, const std::string& text);
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text);
 
 // The faults reading the text reported, as errors at their places; for a
 // text that holds no definition at all, that one error alone.
 std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports);
 
-// The reading faults in the order reported, then the findings above.
+// The reading faults in the order reported, then the findings above. The
+// lists are flat, each note after the finding it belongs to, and hold
+// offsets only: check_grammar adds the lines and columns and nests the notes.
 std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,
                                            const std::vector<qen::report>& reading_reports);
 
-}  // namespace qen_command
+}  // namespace qen::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qen_command {
+namespace qen::detail {
 
 struct element_place {
     std::size_t entry;    // the entry's first byte: its marks, or the element when it has none
@@ -25,4 +25,4 @@ struct definition_place {
 // Reading ends at the first zero byte, as the book's does.
 std::vector<definition_place> locate_definitions(const std::string& text);
 
-}  // namespace qen_command
+}  // namespace qen::detail

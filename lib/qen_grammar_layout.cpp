@@ -3,11 +3,11 @@
 // building anything, so every definition and element the book gets has a
 // place here, faulty texts included: a fault changes what an element is, not
 // how many there are.
-#include "grammar_layout.h"
+#include "qen_grammar_layout.h"
 
 #include <cstring>
 
-namespace qen_command {
+namespace qen::detail {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::vector<definition_place> locate_definitions(const std::string& text) {
     return places;
 }
 
-}  // namespace qen_command
+}  // namespace qen::detail

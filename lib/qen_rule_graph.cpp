@@ -2,13 +2,13 @@
 // queues so that no grammar, however long its chains, can overflow ours:
 // Tarjan's algorithm for the strongly connected parts, a breadth-first search
 // for the shortest cycle.
-#include "rule_graph.h"
+#include "qen_rule_graph.h"
 
 #include <algorithm>
 #include <deque>
 #include <utility>
 
-namespace qen_command {
+namespace qen::detail {
 
 namespace {
 
@@ -105,4 +105,4 @@ rule_cycle shortest_cycle(const rule_graph& graph, std::size_t start) {
     return {};
 }
 
-}  // namespace qen_command
+}  // namespace qen::detail

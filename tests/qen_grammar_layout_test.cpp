@@ -1,7 +1,7 @@
 // Places of definitions and elements: exact offsets for a grammar that uses
 // every part of the format, and for faulty texts one place for each
 // definition and element the book gets.
-#include "grammar_layout.h"
+#include "qen_grammar_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "qen/book.h"
 
-namespace qen_command {
+namespace qen::detail {
 namespace {
 
 TEST(locate_definitions, finds_headers_names_marks_and_elements) {
@@ -71,4 +71,4 @@ TEST(locate_definitions, finds_nothing_in_an_empty_text) {
 }
 
 }  // namespace
-}  // namespace qen_command
+}  // namespace qen::detail

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace qen_command {
+namespace qen::detail {
 
 // graph[rule] lists the rules that `rule` leads to.
 using rule_graph = std::vector<std::vector<std::size_t>>;
@@ -21,4 +21,4 @@ struct rule_cycle {
 // A shortest cycle through `start`.
 rule_cycle shortest_cycle(const rule_graph& graph, std::size_t start);
 
-}  // namespace qen_command
+}  // namespace qen::detail

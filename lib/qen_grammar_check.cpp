@@ -1,0 +1,618 @@
+// The grammar checks. Identifiers are resolved the way the matcher resolves
+// them (class, then named character, then the first sub definition of the
+// name); two least fixed points, found by a worklist, tell which definitions
+// can match empty text and which can consume any; the "can begin with" graph, cut wherever an
+// element must consume text, holds a cycle exactly where left recursion is.
+#include "qen_grammar_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
+
+#include "qen/parse.h"
+#include "qen/text.h"
+#include "qen_grammar_faults.h"
+#include "qen_grammar_layout.h"
+#include "qen_rule_graph.h"
+
+namespace qen::detail {
+
+namespace {
+
+enum class target_kind { literal, builtin, subdefinition, missing, broken };
+
+struct target {
+    target_kind kind = target_kind::literal;
+    std::size_t rule = 0;  // the sub definition's index, for a subdefinition
+};
+
+struct edge {
+    std::size_t to;
+    std::size_t element;  // the element of the source that begins with `to`
+};
+
+diagnostic placed(severity level, std::size_t offset, std::string message) {
+    diagnostic item;
+    item.level = level;
+    item.offset = offset;
+    item.message = std::move(message);
+    return item;
+}
+
+// One finding and the notes that belong to it, kept together when sorting.
+struct finding {
+    std::vector<diagnostic> lines;
+    std::size_t offset() const { return lines.front().offset; }
+};
+
+// An element as messages quote it: a name as it is, literals in their quotes
+// with bytes that are not printable ASCII as \xHH.
+std::string shown(const qen::element& item) {
+    if (item.kind() == qen::element_kind::identifier) return "'" + std::string(item.text()) + "'";
+    if (item.kind() == qen::element_kind::null) return "(empty element)";
+    const std::string bytes = item.kind() == qen::element_kind::string
+                                  ? std::string(item.text(), item.length())
+                                  : std::string(1, static_cast<char>(item.character()));
+    const char quote = item.kind() == qen::element_kind::string ? '"' : '\'';
+    std::string out(1, quote);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value < 0x7F) {
+            out += byte;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", value);
+            out += escape;
+        }
+    }
+    return out + quote;
+}
+
+class grammar_checker {
+public:
+    grammar_checker(const qen::book& grammar, const std::string& text)
+        : text_(text), places_(locate_definitions(text)) {
+        rules_.push_back(&grammar);
+        for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
+        if (places_.size() != rules_.size()) places_.clear();  // a book not made from this text: no places
+        for (std::size_t rule = 1; rule < rules_.size(); ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
+        resolve();
+        can_be_empty_ = rules_that_can_be_empty();
+        consumes_ = rules_that_consume();
+        begins_with_ = beginning_graph();
+    }
+
+    std::vector<diagnostic> findings() {
+        report_missing_names();
+        report_repeated_names();
+        report_unused();
+        report_left_recursion();
+        report_empty_repeats();
+        report_choice_marks();
+        report_empty_main();
+        report_solid_callers();
+        report_space_literals();
+        report_letter_escapes();
+        report_hidden_alternatives();
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const finding& a, const finding& b) { return a.offset() < b.offset(); });
+        std::vector<diagnostic> all;
+        for (finding& item : findings_) std::move(item.lines.begin(), item.lines.end(), std::back_inserter(all));
+        return all;
+    }
+
+private:
+    std::size_t name_place(std::size_t rule) const {
+        return places_.empty() ? diagnostic::no_place : places_[rule].name;
+    }
+    std::size_t entry_place(std::size_t rule, std::size_t element) const {
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).entry;
+    }
+    std::size_t element_place(std::size_t rule, std::size_t element) const {
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element;
+    }
+    std::string name(std::size_t rule) const { return "'" + rules_[rule]->name() + "'"; }
+
+    void add(severity level, std::size_t offset, std::string message) {
+        findings_.push_back({{placed(level, offset, std::move(message))}});
+    }
+    void add_note(std::size_t offset, std::string message) {
+        findings_.back().lines.push_back(placed(severity::note, offset, std::move(message)));
+    }
+
+    // What each identifier names, as the matcher resolves it.
+    void resolve() {
+        for (const qen::definition* rule : rules_) {
+            std::vector<target> targets;
+            for (const qen::element& item : rule->elements()) targets.push_back(resolve(item));
+            targets_.push_back(std::move(targets));
+        }
+    }
+    target resolve(const qen::element& item) const {
+        switch (item.kind()) {
+            case qen::element_kind::character:
+            case qen::element_kind::string:
+                return {target_kind::literal, 0};
+            case qen::element_kind::identifier:
+                if (qen::class_of_name(item.text()) != 0 || qen::code_of_name(item.text()) != 0)
+                    return {target_kind::builtin, 0};
+                if (auto found = first_of_name_.find(item.text()); found != first_of_name_.end())
+                    return {target_kind::subdefinition, found->second};
+                return {target_kind::missing, 0};
+            default:
+                return {target_kind::broken, 0};
+        }
+    }
+
+    // A property that holds for a rule once `need[rule]` of its elements
+    // are known to have it (one for "some element", the count of required
+    // elements for "every element"); waiting_on[target] lists a rule once per
+    // element of it that has the property when the sub definition `target`
+    // does. A worklist passes each fact along each reference once, so the
+    // work is linear in the size of the grammar, however long its chains.
+    static std::vector<bool> propagate(std::vector<std::size_t> need,
+                                       const std::vector<std::vector<std::size_t>>& waiting_on) {
+        std::vector<bool> known(need.size(), false);
+        std::vector<std::size_t> settled;
+        for (std::size_t rule = 0; rule < need.size(); ++rule) {
+            if (need[rule] == 0) settled.push_back(rule);
+        }
+        while (!settled.empty()) {
+            const std::size_t rule = settled.back();
+            settled.pop_back();
+            known[rule] = true;
+            for (const std::size_t user : waiting_on[rule]) {
+                if (need[user] > 0 && --need[user] == 0) settled.push_back(user);
+            }
+        }
+        return known;
+    }
+
+    // A sequence matches empty text when each element may be absent or match
+    // empty text; a choice when one alternative can ('?' counts for nothing there).
+    std::vector<bool> rules_that_can_be_empty() const {
+        std::vector<std::size_t> need(rules_.size(), 0);
+        std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            const qen::definition& definition = *rules_[rule];
+            const bool choice = definition.is_alternatives();
+            bool settled = !choice;  // a choice needs one alternative, a sequence nothing more than its elements
+            std::size_t element = 0;
+            for (const qen::element& item : definition.elements()) {
+                const target& what = targets_[rule][element++];
+                const bool empty_now =
+                    item.kind() == qen::element_kind::string && item.length() == 0 && what.kind == target_kind::literal;
+                if (!choice && item.is_omittable()) continue;
+                if (empty_now) {
+                    if (choice) settled = true;
+                    continue;
+                }
+                if (!choice) ++need[rule];
+                if (what.kind == target_kind::subdefinition) waiting_on[what.rule].push_back(rule);
+            }
+            if (choice) need[rule] = settled ? 0 : 1;
+        }
+        return propagate(std::move(need), waiting_on);
+    }
+
+    // A rule can consume text when one of its elements can.
+    std::vector<bool> rules_that_consume() const {
+        std::vector<std::size_t> need(rules_.size(), 1);
+        std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const target& what = targets_[rule][element++];
+                const bool consumes_now = what.kind == target_kind::builtin ||
+                                          (what.kind == target_kind::literal &&
+                                           (item.kind() != qen::element_kind::string || item.length() > 0));
+                if (consumes_now) need[rule] = 0;
+                if (what.kind == target_kind::subdefinition) waiting_on[what.rule].push_back(rule);
+            }
+        }
+        return propagate(std::move(need), waiting_on);
+    }
+
+    // An element matches empty text: the empty string, or a sub definition
+    // that can (as far as `empty` knows).
+    bool element_can_be_empty(const std::vector<bool>& empty, std::size_t rule, std::size_t element,
+                              const qen::element& item) const {
+        const target& what = targets_[rule][element];
+        if (what.kind == target_kind::subdefinition) return empty[what.rule];
+        return item.kind() == qen::element_kind::string && item.length() == 0;
+    }
+
+    // rule -> the sub definitions it can enter before consuming text: every
+    // alternative of a choice, and the elements of a sequence up to the first
+    // one that must consume text.
+    std::vector<std::vector<edge>> beginning_graph() const {
+        std::vector<std::vector<edge>> graph(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            const qen::definition& definition = *rules_[rule];
+            std::size_t element = 0;
+            for (const qen::element& item : definition.elements()) {
+                const target& what = targets_[rule][element];
+                if (what.kind == target_kind::subdefinition) graph[rule].push_back({what.rule, element});
+                const bool may_be_absent =
+                    item.is_omittable() || element_can_be_empty(can_be_empty_, rule, element, item);
+                ++element;
+                if (!definition.is_alternatives() && !may_be_absent) break;
+            }
+        }
+        return graph;
+    }
+
+    void report_missing_names() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                if (targets_[rule][element].kind == target_kind::missing) {
+                    add(severity::error, element_place(rule, element),
+                        "'" + std::string(item.text()) +
+                            "' names no character class, named character or sub definition");
+                    if (const std::string near = nearest_name(item.text()); !near.empty())
+                        add_note(element_place(rule, element), "did you mean '" + near + "'?");
+                    if (item.text() == rules_[0]->name())
+                        add_note(name_place(0), name(0) +
+                                                    " is the main definition, which no identifier can refer to; "
+                                                    "move its elements into a sub definition");
+                }
+                ++element;
+            }
+        }
+    }
+
+    void report_repeated_names() {
+        for (std::size_t rule = 1; rule < rules_.size(); ++rule) {
+            const std::size_t first = first_of_name_.at(rules_[rule]->name());
+            if (first == rule || rules_[rule]->name().empty()) continue;
+            add(severity::warning, name_place(rule),
+                "definition " + name(rule) + " repeats a name: identifiers refer to the first " + name(rule) +
+                    ", so this one is never used");
+            add_note(name_place(first), "the first " + name(first) + " is here");
+        }
+    }
+
+    // Sub definitions that no chain of identifiers from the main definition
+    // reaches (repeats of a name are reported as such).
+    void report_unused() {
+        std::vector<bool> reached(rules_.size(), false);
+        std::deque<std::size_t> waiting{0};
+        reached[0] = true;
+        for (; !waiting.empty(); waiting.pop_front()) {
+            for (const target& what : targets_[waiting.front()]) {
+                if (what.kind != target_kind::subdefinition || reached[what.rule]) continue;
+                reached[what.rule] = true;
+                waiting.push_back(what.rule);
+            }
+        }
+        for (std::size_t rule = 1; rule < rules_.size(); ++rule) {
+            if (reached[rule] || first_of_name_.at(rules_[rule]->name()) != rule || rules_[rule]->name().empty())
+                continue;
+            add(severity::warning, name_place(rule),
+                "definition " + name(rule) + " is never used: the main definition " + name(0) + " does not reach it");
+        }
+    }
+
+    // One error per cycle group, at the element of its first definition in
+    // the text that the cycle leaves by.
+    void report_left_recursion() {
+        rule_graph graph(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule)
+            for (const edge& step : begins_with_[rule]) graph[rule].push_back(step.to);
+        const std::vector<std::size_t> component = strong_components(graph);
+        // Only a part of more than one rule, or a rule that leads to itself,
+        // holds a cycle: the search for one runs nowhere else, so a long chain
+        // without cycles costs one pass, not one search per rule.
+        std::vector<std::size_t> part_size(rules_.size(), 0);
+        for (const std::size_t part : component) ++part_size[part];
+        std::vector<bool> reported(rules_.size(), false);
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (reported[component[rule]]) continue;
+            const bool loops_to_itself = std::find(graph[rule].begin(), graph[rule].end(), rule) != graph[rule].end();
+            if (part_size[component[rule]] < 2 && !loops_to_itself) continue;
+            const rule_cycle cycle = shortest_cycle(graph, rule);
+            if (cycle.rules.empty()) continue;
+            reported[component[rule]] = true;
+            std::string chain;
+            for (const std::size_t step : cycle.rules) chain += (chain.empty() ? "" : " -> ") + rules_[step]->name();
+            add(severity::error, element_place(rule, begins_with_[rule][cycle.first_edge].element),
+                "left recursion: " + name(rule) + " can reach itself without consuming text (" + chain +
+                    "); the parse refuses to enter it again there, so this path never matches");
+        }
+    }
+
+    void report_empty_repeats() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                if (item.is_repeat() && element_can_be_empty(can_be_empty_, rule, element, item))
+                    add(severity::warning, entry_place(rule, element),
+                        "repeated element " + shown(item) +
+                            " can match empty text; the repetition ends at its first empty match");
+                ++element;
+            }
+        }
+    }
+
+    void report_choice_marks() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (!rules_[rule]->is_alternatives()) continue;
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                if (item.is_omittable())
+                    add(severity::warning, entry_place(rule, element),
+                        "'?' has no effect on an alternative of a choice; to make the choice optional, mark the "
+                        "element that refers to it");
+                ++element;
+            }
+        }
+    }
+
+    // A solid definition that calls a non-solid one lets white space in:
+    // the callee skips white space around its own elements.
+    void report_solid_callers() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (!rules_[rule]->is_solid()) continue;
+            std::size_t element = 0;
+            for (const target& what : targets_[rule]) {
+                const std::size_t at = element++;
+                if (what.kind != target_kind::subdefinition || rules_[what.rule]->is_solid()) continue;
+                add(severity::warning, element_place(rule, at),
+                    "solid definition " + name(rule) + " calls " + name(what.rule) +
+                        ", which is not solid: white space is skipped around the elements of " + name(what.rule) +
+                        ", so it can stand inside " + name(rule));
+                add_note(name_place(what.rule),
+                         "write 'solid " + rules_[what.rule]->name() + "' to read it without white space");
+            }
+        }
+    }
+
+    // A literal that begins with a white-space byte, in a definition that
+    // skips white space before each element, is never reached.
+    void report_space_literals() {
+        const qen::byte_set space = qen::byte_set::c_white_space();
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (rules_[rule]->is_solid()) continue;
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element++;
+                const bool literal = item.kind() == qen::element_kind::character ||
+                                     (item.kind() == qen::element_kind::string && item.length() > 0);
+                if (!literal || !space.has(static_cast<unsigned char>(item.text()[0]))) continue;
+                add(severity::warning, element_place(rule, at),
+                    "the white-space literal " + shown(item) + " in " + name(rule) +
+                        ", which is not solid, is never matched: white space is skipped before it is tried");
+                add_note(name_place(rule), "write 'solid " + rules_[rule]->name() +
+                                               "' to match white space in it, or leave the white space out");
+            }
+        }
+    }
+
+    // A backslash before any byte but " ' \ 0 n t stands for that byte.
+    void report_letter_escapes() {
+        if (places_.empty()) return;
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element_place(rule, element++);
+                if (item.kind() != qen::element_kind::character && item.kind() != qen::element_kind::string) continue;
+                report_letter_escapes_in(at);
+            }
+        }
+    }
+    void report_letter_escapes_in(std::size_t quote_at) {
+        const char quote = text_[quote_at];
+        for (std::size_t at = quote_at + 1; at + 1 < text_.size() && text_[at] != quote && text_[at] != 0; ++at) {
+            if (text_[at] != '\\') continue;
+            const char escaped = text_[++at];
+            if (std::string_view("\"'\\0nt").find(escaped) != std::string_view::npos) continue;
+            const std::string written = std::string("\\") + escaped;
+            add(severity::warning, at - 1,
+                "'" + written + "' is the byte '" + std::string(1, escaped) +
+                    "' itself: a backslash stands before a byte only to mean that byte, except in \\n, \\t, \\0, "
+                    "\\\\, \\' and \\\"");
+            add_note(at - 1, "write '" + std::string(1, escaped) +
+                                 "' without the backslash, or, for a control byte, the byte itself or a class such "
+                                 "as CTYPE_space");
+            if (quote == '\'') return;
+        }
+    }
+
+    // In a choice, a literal alternative that begins with an earlier
+    // literal alternative never matches: the earlier one wins first.
+    void report_hidden_alternatives() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            if (!rules_[rule]->is_alternatives()) continue;
+            const std::vector<const qen::element*> items = elements_of(rule);
+            for (std::size_t later = 1; later < items.size(); ++later) {
+                for (std::size_t earlier = 0; earlier < later; ++earlier) {
+                    if (!literal_begins(*items[later], *items[earlier])) continue;
+                    add(severity::warning, entry_place(rule, later),
+                        "alternative " + shown(*items[later]) + " never matches: the earlier alternative " +
+                            shown(*items[earlier]) + " matches its beginning first");
+                    add_note(entry_place(rule, earlier),
+                             "put the longer alternative first, or make the earlier one a sub definition that "
+                             "cannot be followed by more of the later");
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<const qen::element*> elements_of(std::size_t rule) const {
+        std::vector<const qen::element*> items;
+        for (const qen::element& item : rules_[rule]->elements()) items.push_back(&item);
+        return items;
+    }
+    static std::string literal_bytes(const qen::element& item) {
+        if (item.kind() == qen::element_kind::character) return std::string(1, static_cast<char>(item.character()));
+        if (item.kind() == qen::element_kind::string) return std::string(item.text(), item.length());
+        return {};
+    }
+    // Whether `later` is a literal that begins with all of the literal `earlier`.
+    static bool literal_begins(const qen::element& later, const qen::element& earlier) {
+        const std::string first = literal_bytes(earlier);
+        const std::string second = literal_bytes(later);
+        return !first.empty() && second.size() >= first.size() && second.compare(0, first.size(), first) == 0;
+    }
+
+    // Built-in names and the first sub definition of each name, the ones an
+    // unknown name may be a misspelling of.
+    std::vector<std::string> known_names() const {
+        std::vector<std::string> names;
+        for (const char* word : {"digit", "xdigit", "lower", "upper", "punct", "space", "alpha", "alnum", "utf8"})
+            names.push_back(std::string("CTYPE_") + word);
+        for (int code = 0; code < 256; ++code) {
+            const std::string word = qen::name_of_code(code);
+            if (word != "unknown code") names.push_back("ASCII_" + word);
+        }
+        for (std::size_t rule = 1; rule < rules_.size(); ++rule) names.push_back(rules_[rule]->name());
+        return names;
+    }
+
+    // The known name nearest to `unknown`, within an edit distance of a third
+    // of its length (at most three); empty when none is. A name of one or two
+    // bytes gets no suggestion: one edit there is half the name.
+    std::string nearest_name(std::string_view unknown) {
+        if (known_names_.empty()) known_names_ = known_names();
+        const std::size_t allowed = std::min<std::size_t>(unknown.size() / 3, 3);
+        if (allowed == 0) return {};
+        std::string best;
+        std::size_t best_distance = allowed + 1;
+        for (const std::string& known : known_names_) {
+            const std::size_t distance = edit_distance(unknown, known, best_distance);
+            if (distance < best_distance) best = known, best_distance = distance;
+        }
+        return best;
+    }
+    // Edits (insert, delete, replace, swap two neighbours) from a to b, or
+    // `limit` when there are at least that many.
+    static std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t limit) {
+        if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >= limit) return limit;
+        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            row[0] = i;
+            std::size_t smallest = row[0];
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    row[j] = std::min(row[j], before[j - 2] + 1);
+                smallest = std::min(smallest, row[j]);
+            }
+            if (smallest >= limit) return limit;
+            std::swap(before, last);
+            std::swap(last, row);
+        }
+        return std::min(last[b.size()], limit);
+    }
+
+    void report_empty_main() {
+        if (!can_be_empty_[0]) return;
+        if (!consumes_[0]) {
+            add(severity::error, name_place(0),
+                "the main definition " + name(0) + " can match only empty text, so no text but white space parses");
+        } else {
+            add(severity::warning, name_place(0),
+                "the main definition " + name(0) +
+                    " can match empty text; a parse then fails where it matches nothing instead of naming what "
+                    "was expected there");
+        }
+    }
+
+    const std::string& text_;
+    std::vector<definition_place> places_;
+    std::vector<const qen::definition*> rules_;  // the main definition, then the sub definitions in order
+    std::unordered_map<std::string, std::size_t> first_of_name_;
+    std::vector<std::vector<target>> targets_;
+    std::vector<bool> can_be_empty_;
+    std::vector<bool> consumes_;
+    std::vector<std::vector<edge>> begins_with_;
+    std::vector<finding> findings_;
+    std::vector<std::string> known_names_;
+};
+
+bool is_blank(const std::string& text) {
+    const std::size_t end = text.find('\0');
+    return text.substr(0, end).find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text) {
+    return grammar_checker(grammar, text).findings();
+}
+
+std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports) {
+    if (is_blank(text)) return {placed(severity::error, diagnostic::no_place, "the grammar holds no definition")};
+    return grammar_faults(reading_reports, text);
+}
+
+std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,
+                                           const std::vector<qen::report>& reading_reports) {
+    std::vector<diagnostic> all = reading_faults(text, reading_reports);
+    if (is_blank(text)) return all;
+    std::vector<diagnostic> findings = check_book(grammar, text);
+    all.insert(all.end(), findings.begin(), findings.end());
+    return all;
+}
+
+}  // namespace qen::detail
+
+namespace qen {
+
+namespace {
+
+// The places as lines and columns, and each note moved into the finding
+// before it.
+std::vector<diagnostic> nested(std::vector<diagnostic> flat, std::string_view text) {
+    std::vector<diagnostic> findings;
+    for (diagnostic& item : flat) {
+        if (item.offset != diagnostic::no_place) {
+            const text_position where = position_in(text, item.offset);
+            item.line = where.line;
+            item.column = where.column;
+        }
+        if (item.level == severity::note && !findings.empty()) {
+            findings.back().notes.push_back(std::move(item));
+        } else {
+            findings.push_back(std::move(item));
+        }
+    }
+    return findings;
+}
+
+}  // namespace
+
+const char* severity_name(severity level) {
+    switch (level) {
+        case severity::error:
+            return "error";
+        case severity::warning:
+            return "warning";
+        case severity::note:
+            return "note";
+    }
+    return "error";
+}
+
+std::vector<diagnostic> check_grammar(std::string_view definition_text) {
+    const std::string text(definition_text);
+    book grammar;
+    report_list reports;
+    grammar.make(text, reports);
+    return nested(detail::check_grammar_text(grammar, text, reports.reports), text);
+}
+
+std::vector<diagnostic> grammar_text_faults(std::string_view definition_text) {
+    const std::string text(definition_text);
+    book grammar;
+    report_list reports;
+    grammar.make(text, reports);
+    return nested(detail::reading_faults(text, reports.reports), text);
+}
+
+}  // namespace qen

@@ -1,0 +1,219 @@
+// The grammar checks, one table row per grammar: each finding with its line,
+// column, level and message, and grammars that must give none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qen/check.h"
+
+namespace qen {
+namespace {
+
+// "LINE:COLUMN LEVEL: MESSAGE" for each finding, each note after its finding.
+void append_lines(const diagnostic& item, std::vector<std::string>& lines) {
+    const std::string place = item.line == 0 ? "-" : std::to_string(item.line) + ":" + std::to_string(item.column);
+    lines.push_back(place + " " + severity_name(item.level) + ": " + item.message);
+    for (const diagnostic& note : item.notes) {
+        EXPECT_EQ(note.level, severity::note) << note.message;
+        append_lines(note, lines);
+    }
+}
+
+std::vector<std::string> findings_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const diagnostic& item : check_grammar(text)) {
+        EXPECT_NE(item.level, severity::note) << "a note stands alone: " << item.message;
+        append_lines(item, lines);
+    }
+    return lines;
+}
+
+using findings = std::vector<std::string>;
+
+const std::string missing = " names no character class, named character or sub definition";
+const std::string refused = "; the parse refuses to enter it again there, so this path never matches";
+const std::string empty_repeat = " can match empty text; the repetition ends at its first empty match";
+const std::string choice_mark =
+    "'?' has no effect on an alternative of a choice; to make the choice optional, mark the element that refers to it";
+
+TEST(check_grammar, finds_nothing_in_grammars_that_work) {
+    const char* texts[] = {
+        "x = CTYPE_digit, ASCII_equal, later;\nlater = 'a';",
+        "list = group;\ngroup = '(', ?*group, ')';",
+        "x = a;\na = '(', ?a, ')';",
+        "x = sum;\nsum = CTYPE_digit, ?*addition;\naddition = '+', CTYPE_digit;",
+        "solid x = *y;\nsolid y = CTYPE_alpha | CTYPE_digit;",
+        "x = ?'a', 'b';",
+    };
+    for (const char* text : texts) EXPECT_EQ(findings_of(text), findings{}) << text;
+}
+
+TEST(check_grammar, reports_names_that_name_nothing_as_errors) {
+    EXPECT_EQ(findings_of("x = 'a', y;"), (findings{"1:10 error: 'y'" + missing}));
+    EXPECT_EQ(findings_of("x = CTYPE_nothing | ASCII_nothing;"),
+              (findings{"1:5 error: 'CTYPE_nothing'" + missing, "1:21 error: 'ASCII_nothing'" + missing}));
+    // The main definition cannot be referred to by name; a note says so.
+    EXPECT_EQ(findings_of("list = '(', ?*list, ')';"),
+              (findings{"1:15 error: 'list'" + missing,
+                        "1:1 note: 'list' is the main definition, which no identifier can refer to; move its "
+                        "elements into a sub definition"}));
+}
+
+TEST(check_grammar, reports_left_recursion_once_per_cycle_at_the_element_that_starts_it) {
+    const struct {
+        const char* text;
+        findings expected;
+    } cases[] = {
+        {"x = a;\na = a | 'z';",
+         {"2:5 error: left recursion: 'a' can reach itself without consuming text (a -> a)" + refused}},
+        {"x = e;\ne = t | s;\ns = e, '+';\nt = 'a';",
+         {"2:9 error: left recursion: 'e' can reach itself without consuming text (e -> s -> e)" + refused}},
+        // Through elements that may be absent or match empty text.
+        {"x = a;\na = ?'-', b;\nb = o, a, '!';\no = ?'x';",
+         {"2:11 error: left recursion: 'a' can reach itself without consuming text (a -> b -> a)" + refused}},
+        {"x = a;\na = \"\", *a, 'z';",
+         {"2:10 error: left recursion: 'a' can reach itself without consuming text (a -> a)" + refused}},
+    };
+    for (const auto& row : cases) EXPECT_EQ(findings_of(row.text), row.expected) << row.text;
+}
+
+TEST(check_grammar, warns_of_unused_and_repeated_definitions) {
+    EXPECT_EQ(findings_of("x = 'a';\nspare = 'b';"),
+              (findings{"2:1 warning: definition 'spare' is never used: the main definition 'x' does not reach it"}));
+    EXPECT_EQ(findings_of("x = a;\na = 'a';\nsolid a = 'b';"),
+              (findings{"3:7 warning: definition 'a' repeats a name: identifiers refer to the first 'a', so this one "
+                        "is never used",
+                        "2:1 note: the first 'a' is here"}));
+    // Definitions reached only from unused ones are unused too.
+    EXPECT_EQ(findings_of("x = 'a';\nb = c;\nc = 'c';"),
+              (findings{"2:1 warning: definition 'b' is never used: the main definition 'x' does not reach it",
+                        "3:1 warning: definition 'c' is never used: the main definition 'x' does not reach it"}));
+}
+
+TEST(check_grammar, warns_of_repeated_elements_that_can_match_empty_text) {
+    EXPECT_EQ(findings_of("x = *y, 'a';\ny = ?'b';"), (findings{"1:5 warning: repeated element 'y'" + empty_repeat}));
+    EXPECT_EQ(findings_of("x = 'a', ?*\"\";"), (findings{"1:10 warning: repeated element \"\"" + empty_repeat}));
+    EXPECT_EQ(findings_of("x = 'a', *y;\ny = z | \"\";\nz = 'z';"),
+              (findings{"1:10 warning: repeated element 'y'" + empty_repeat}));
+}
+
+TEST(check_grammar, warns_of_marks_that_a_choice_ignores) {
+    EXPECT_EQ(findings_of("x = ?'a' | 'b';"), (findings{"1:5 " + std::string("warning: ") + choice_mark}));
+}
+
+TEST(check_grammar, tells_a_main_definition_that_can_match_empty_text_from_one_that_matches_nothing_else) {
+    EXPECT_EQ(findings_of("x = ?'a';"),
+              (findings{"1:1 warning: the main definition 'x' can match empty text; a parse then fails where it "
+                        "matches nothing instead of naming what was expected there"}));
+    EXPECT_EQ(findings_of("x = ?y, \"\";\ny = \"\";"),
+              (findings{"1:1 error: the main definition 'x' can match only empty text, so no text but white "
+                        "space parses"}));
+}
+
+TEST(check_grammar, warns_of_the_traps_of_the_format_with_what_to_write_instead) {
+    const std::string solid_note = " to read it without white space";
+    const struct {
+        const char* text;
+        findings expected;
+    } cases[] = {
+        // A solid definition calling a non-solid one, and not the other way round.
+        {"solid x = *y;\ny = CTYPE_alpha;",
+         {"1:12 warning: solid definition 'x' calls 'y', which is not solid: white space is skipped around the "
+          "elements of 'y', so it can stand inside 'x'",
+          "2:1 note: write 'solid y'" + solid_note}},
+        {"x = *y;\nsolid y = CTYPE_alpha;", {}},
+        // A white-space literal where white space is skipped first; in a solid definition it is matched.
+        {"x = 'a', \" b\";",
+         {"1:10 warning: the white-space literal \" b\" in 'x', which is not solid, is never matched: white space "
+          "is skipped before it is tried",
+          "1:1 note: write 'solid x' to match white space in it, or leave the white space out"}},
+        {"solid x = 'a', '\t', \" b\";", {}},
+        // Escapes that mean their letter, in either kind of literal; the real escapes pass.
+        {"solid x = '\\r', \"a\\qb\";",
+         {"1:12 warning: '\\r' is the byte 'r' itself: a backslash stands before a byte only to mean that byte, "
+          "except in \\n, \\t, \\0, \\\\, \\' and \\\"",
+          "1:12 note: write 'r' without the backslash, or, for a control byte, the byte itself or a class such as "
+          "CTYPE_space",
+          "1:19 warning: '\\q' is the byte 'q' itself: a backslash stands before a byte only to mean that byte, "
+          "except in \\n, \\t, \\0, \\\\, \\' and \\\"",
+          "1:19 note: write 'q' without the backslash, or, for a control byte, the byte itself or a class such as "
+          "CTYPE_space"}},
+        {"solid x = '\\n', '\\'', \"\\\"\\\\\\t\";", {}},
+        // A literal alternative that an earlier one begins: only the later one is hidden.
+        {"x = \"for\" | 'a' | \"foreach\" | \"fo\";",
+         {"1:19 warning: alternative \"foreach\" never matches: the earlier alternative \"for\" matches its "
+          "beginning first",
+          "1:5 note: put the longer alternative first, or make the earlier one a sub definition that cannot be "
+          "followed by more of the later"}},
+        {"x = \"foreach\" | \"for\";", {}},
+    };
+    for (const auto& row : cases) EXPECT_EQ(findings_of(row.text), row.expected) << row.text;
+}
+
+TEST(check_grammar, offers_the_nearest_known_name_for_an_unknown_one) {
+    const struct {
+        const char* text;
+        const char* note;  // empty: no suggestion
+    } cases[] = {
+        {"x = valeu;\nvalue = 'v';", "1:5 note: did you mean 'value'?"},
+        {"x = CTYPE_digt;", "1:5 note: did you mean 'CTYPE_digit'?"},
+        {"x = ASCII_left_square_bracket;", "1:5 note: did you mean 'ASCII_left_squasre_bracket'?"},
+        {"x = zzzzzz;", ""},
+        {"x = ab;\nxb = 'y';", ""},  // one edit in a two-letter name is too far
+        {"x = abcdef;\nfedcba = 'y';", ""},
+    };
+    for (const auto& row : cases) {
+        const findings found = findings_of(row.text);
+        ASSERT_FALSE(found.empty()) << row.text;
+        EXPECT_NE(found[0].find(missing), std::string::npos) << row.text;
+        if (row.note[0] == 0) {
+            for (const std::string& line : found) EXPECT_EQ(line.find("did you mean"), std::string::npos) << line;
+        } else {
+            ASSERT_GE(found.size(), 2u) << row.text;
+            EXPECT_EQ(found[1], row.note) << row.text;
+        }
+    }
+}
+
+TEST(check_grammar, puts_each_reading_fault_at_its_place_in_english) {
+    const std::string text = "x = 'a' | 'b', 'c';\ny = \"open";
+    const std::vector<diagnostic> faults = grammar_text_faults(text);
+    ASSERT_EQ(faults.size(), 3u);
+    EXPECT_EQ(faults[0].offset, 13u);
+    EXPECT_EQ(faults[0].line, 1u);
+    EXPECT_EQ(faults[0].column, 14u);
+    EXPECT_EQ(faults[0].message,
+              "separator ',' differs from the definition's first one, '|'; put the choice in a sub definition of its "
+              "own");
+    EXPECT_EQ(faults[1].message, "the grammar ends inside a string literal");
+    EXPECT_EQ(faults[2].message, "the grammar ends where ',', ':', '|' or ';' is due");
+    EXPECT_EQ(faults[2].offset, text.size());
+    EXPECT_EQ(faults[2].line, 2u);
+    EXPECT_EQ(faults[2].column, 10u);
+    for (const diagnostic& fault : faults) EXPECT_EQ(fault.level, severity::error);
+    // The whole check begins with the same faults.
+    const std::vector<diagnostic> all = check_grammar(text);
+    ASSERT_GE(all.size(), faults.size());
+    for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(all[i].message, faults[i].message);
+}
+
+TEST(check_grammar, shows_bytes_that_are_no_printable_ascii_by_their_number) {
+    const std::vector<diagnostic> faults = grammar_text_faults("x = 'a'\x01;");
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].message, "byte 0x01 cannot stand between entries: expected ',', ':', '|' or ';'");
+    EXPECT_TRUE(grammar_text_faults("x = 'a', y;").empty()) << "a missing name is no fault of the text";
+}
+
+TEST(check_grammar, puts_reading_faults_first_and_refuses_an_empty_grammar) {
+    EXPECT_EQ(findings_of("x = 'a' 'b';"),
+              (findings{"1:9 error: '\\'' cannot stand between entries: expected ',', ':', '|' or ';'",
+                        "1:11 error: '\\'' cannot stand between entries: expected ',', ':', '|' or ';'",
+                        "1:12 error: expected an element (a name, a 'character' or a \"string\"); found ';'",
+                        "1:10 error: 'b'" + missing}));
+    EXPECT_EQ(findings_of(" \n\t"), (findings{"- error: the grammar holds no definition"}));
+    EXPECT_EQ(findings_of(""), (findings{"- error: the grammar holds no definition"}));
+}
+
+}  // namespace
+}  // namespace qen
