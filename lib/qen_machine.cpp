@@ -13,6 +13,7 @@
 #include "qen_character_table.h"
 #include "qen_node_builder.h"
 #include "qen_report.h"
+#include "qen_tree_access.h"
 
 namespace qen::detail {
 
@@ -152,6 +153,7 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
     fill_space_table(options, space_);
     blanks_are_space_ = space_[static_cast<unsigned char>(' ')];
     frames_.reserve(64);
+    tree_->set_text(std::string_view(text));
     tree_->open_definition(0, 0);  // the root
 }
 
@@ -563,6 +565,10 @@ std::unique_ptr<node> machine_parse::take_root(const char* first_piece, const ch
     if (first_piece != nullptr) node_builder::set_span(*root, offset(first_piece), offset(last_piece_end));
     if (tree_->record(0).has_children()) node_builder::set_packed_children(*root, *tree_, 0);
     return root;
+}
+
+tree machine_parse::take_value() {
+    return tree_access::share(*tree_);
 }
 
 }  // namespace qen::detail

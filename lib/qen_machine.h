@@ -118,6 +118,8 @@ public:
     void print_attempt(printer& out);
     // The root, with the pieces as its children (packed) and the span given.
     std::unique_ptr<node> take_root(const char* first_piece, const char* last_piece_end);
+    // The same records as an immutable tree; after take_root only.
+    tree take_value();
 
     machine_tally& tally() { return tally_; }
     const machine_program& program() const { return program_; }

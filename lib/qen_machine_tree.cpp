@@ -74,6 +74,11 @@ void packed_tree::freeze() {
     std::sort(long_extents_.begin(), long_extents_.end());
 }
 
+text_position packed_tree::position(std::size_t offset) const {
+    std::call_once(lines_built_, [this] { lines_ = std::make_unique<line_index>(text_); });
+    return lines_->position(offset);
+}
+
 std::uint64_t packed_tree::long_extent(std::uint64_t index) const {
     auto found = std::lower_bound(long_extents_.begin(), long_extents_.end(), std::make_pair(index, std::uint64_t{0}));
     return found != long_extents_.end() && found->first == index ? found->second : 0;
