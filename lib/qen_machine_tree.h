@@ -217,6 +217,9 @@ private:
     mutable std::unique_ptr<line_index> lines_;
 };
 
+// Record chunks this thread keeps for its next parses (for tests).
+std::size_t kept_chunks();
+
 // One reference to a packed tree, released when the holder goes, so that a
 // tree made by a constructor that throws later is not lost.
 struct packed_tree_release {

@@ -10,6 +10,8 @@
 
 #include "qen/book.h"
 #include "qen/tree.h"
+#include "qen_machine_tree.h"
+#include "qen_tree_access.h"
 #include "test_support.h"
 
 namespace qen {
@@ -326,6 +328,45 @@ TEST(tree, four_threads_read_one_tree_at_once) {
         readers.emplace_back([&result, &fresh, &text] { result = read_whole(fresh, text); });
     for (std::thread& reader : readers) reader.join();
     for (const std::string& result : seen) EXPECT_EQ(result, alone);
+}
+
+// A destroyed tree's record chunks stay with the thread for its next parse,
+// up to the size of its recent trees, and go on request.
+TEST(tree, record_memory_is_kept_for_the_next_parse_and_released_on_request) {
+    const book grammar = json_grammar();
+    std::string text = "[";
+    for (int i = 0; i < 60000; ++i) text += "1,";
+    text += "2]";
+    release_tree_memory();
+    EXPECT_EQ(detail::kept_chunks(), 0u);
+    std::size_t chunks = 0;
+    {
+        const parse_result parsed = quiet_parse(grammar, text);
+        ASSERT_TRUE(parsed.ok());
+        EXPECT_EQ(detail::kept_chunks(), 0u);
+        chunks = detail::tree_access::records(parsed.value)->size() / (std::size_t{1} << 14) + 1;
+        ASSERT_GT(chunks, 3u);
+    }
+    EXPECT_EQ(detail::kept_chunks(), chunks);
+    {
+        const parse_result again = quiet_parse(grammar, text);  // takes them all back
+        EXPECT_EQ(detail::kept_chunks(), 0u);
+    }
+    EXPECT_EQ(detail::kept_chunks(), chunks);
+    {
+        const parse_result small = quiet_parse(grammar, "[1]");  // takes one, keeps the rest
+        EXPECT_EQ(detail::kept_chunks(), chunks - 1);
+    }
+    release_tree_memory();
+    EXPECT_EQ(detail::kept_chunks(), 0u);
+    // A thread that only destroys trees keeps none of their memory.
+    parse_result made_here = quiet_parse(grammar, text);
+    std::size_t kept_there = 1;
+    std::thread([&] {
+        made_here = parse_result{};
+        kept_there = detail::kept_chunks();
+    }).join();
+    EXPECT_EQ(kept_there, 0u);
 }
 
 }  // namespace

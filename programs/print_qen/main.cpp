@@ -24,7 +24,8 @@ void print_usage() {
 void print_target(const qen::book& grammar, const char* target_path) {
     const std::string target = qen::programs::read_or_complain(program_name, target_path);
     std::printf("\n\n");
-    if (std::unique_ptr<qen::node> tree = grammar.parse(target)) tree->print_tree(stdout);
+    const qen::parse_result parsed = grammar.parse(target, qen::parse_options{});
+    if (parsed.ok()) parsed.value.print(stdout);
 }
 
 int print_qen(int argc, char** argv) {
