@@ -167,6 +167,7 @@ public:
     }
     const char* name(std::uint32_t number) const { return names_->names[number]; }
     std::string_view own_name(std::uint32_t number) const { return names_->copies[number]; }
+    const std::shared_ptr<const name_table>& names() const { return names_; }
     std::size_t name_length(std::uint32_t number) const { return names_->lengths[number]; }
     std::uint64_t size() const { return size_; }  // words written
 

@@ -330,6 +330,97 @@ TEST(tree, four_threads_read_one_tree_at_once) {
     for (const std::string& result : seen) EXPECT_EQ(result, alone);
 }
 
+// One line per node, indented by depth: "name [begin,end)" and 'byte' for a leaf.
+std::string outline(const node_ref& top, int depth = 0) {
+    std::string out = std::string(static_cast<std::size_t>(2 * depth), ' ') + std::string(top.name()) + " [" +
+                      std::to_string(top.begin()) + "," + std::to_string(top.end()) + ")";
+    if (top.is_leaf()) out += std::string(" '") + top.byte() + "'";
+    out += "\n";
+    for (const node_ref child : top.children()) out += outline(child, depth + 1);
+    return out;
+}
+
+TEST(tree, token_and_compact_shapes) {
+    const std::string json = source_file("data/json.def.txt");
+    const std::string pairs =
+        "doc = pair, ?*more;\nmore = ',', pair;\npair = key, '=', value;\n"
+        "solid key = *CTYPE_alpha;\nvalue = number | word;\nsolid number = *CTYPE_digit;\n"
+        "word = \"on\" | \"off\";\n";
+    struct row {
+        const char* what;
+        std::string grammar;
+        std::string text;
+        tree_shape shape;
+        std::string expected;
+    };
+    const row rows[] = {
+        {"json tokens", json, "[\"ab\", -1.5]", tree_shape::tokens,
+         " [0,12)\n"
+         "  json [0,12)\n"
+         "    value [0,12)\n"
+         "      array [0,12)\n"
+         "        <CHARACTER> [0,1) '['\n"
+         "        elements [1,11)\n"
+         "          value [1,5)\n"
+         "            string [1,5) '\"'\n"
+         "          more_elements [5,11)\n"
+         "            <CHARACTER> [5,6) ','\n"
+         "            value [7,11)\n"
+         "              number [7,11) '-'\n"
+         "        <CHARACTER> [11,12) ']'\n"},
+        // Without its brackets the array has one child left, which takes its place.
+        {"json compact", json, "[\"ab\", -1.5]", tree_shape::compact,
+         " [0,12)\n"
+         "  elements [1,11)\n"
+         "    string [1,5) '\"'\n"
+         "    number [7,11) '-'\n"},
+        {"json compact object", json, "{\"k\": {}}", tree_shape::compact,
+         " [0,9)\n"
+         "  member [1,8)\n"
+         "    string [1,4) '\"'\n"
+         "    object [6,8)\n"},
+        {"pairs tokens", pairs, "ab=12, c=on", tree_shape::tokens,
+         " [0,11)\n"
+         "  doc [0,11)\n"
+         "    pair [0,5)\n"
+         "      key [0,2) 'a'\n"
+         "      <CHARACTER> [2,3) '='\n"
+         "      value [3,5)\n"
+         "        number [3,5) '1'\n"
+         "    more [5,11)\n"
+         "      <CHARACTER> [5,6) ','\n"
+         "      pair [7,11)\n"
+         "        key [7,8) 'c'\n"
+         "        <CHARACTER> [8,9) '='\n"
+         "        value [9,11)\n"
+         "          word [9,11)\n"
+         "            <STRING> [9,11) ' '\n"},
+        {"pairs compact", pairs, "ab=12, c=on", tree_shape::compact,
+         " [0,11)\n"
+         "  doc [0,11)\n"
+         "    pair [0,5)\n"
+         "      key [0,2) 'a'\n"
+         "      number [3,5) '1'\n"
+         "    pair [7,11)\n"
+         "      key [7,8) 'c'\n"
+         "      word [9,11)\n"},
+    };
+    for (const row& r : rows) {
+        const book grammar = grammar_from(r.grammar);
+        parse_options options;
+        report_list reports;
+        options.sink = &reports;
+        options.shape = r.shape;
+        const parse_result parsed = grammar.parse(r.text, options);
+        ASSERT_TRUE(parsed.ok()) << r.what;
+        EXPECT_EQ(outline(parsed.value.root()), r.expected) << r.what;
+        // The mutable nodes show the same shaped tree.
+        EXPECT_EQ(tree_of(*parsed.tree), testing::written([&](printer& out) { parsed.value.print(out); })) << r.what;
+        const parse_result full = quiet_parse(grammar, r.text);
+        EXPECT_LT(parsed.value.node_count(), full.value.node_count()) << r.what;
+    }
+}
+
 // A destroyed tree's record chunks stay with the thread for its next parse,
 // up to the size of its recent trees, and go on request.
 TEST(tree, record_memory_is_kept_for_the_next_parse_and_released_on_request) {

@@ -77,6 +77,19 @@ std::string set_tree(command_line& line, std::string_view value) {
     return {};
 }
 
+std::string set_shape(command_line& line, std::string_view value) {
+    if (value == "full") {
+        line.settings.shape = qen::tree_shape::full;
+    } else if (value == "tokens") {
+        line.settings.shape = qen::tree_shape::tokens;
+    } else if (value == "compact") {
+        line.settings.shape = qen::tree_shape::compact;
+    } else {
+        return "--shape takes full, tokens or compact, not '" + std::string(value) + "'";
+    }
+    return {};
+}
+
 const std::vector<option>& parse_options() {
     static const std::vector<option> options = {
         {"strict", false,
@@ -91,6 +104,7 @@ const std::vector<option>& parse_options() {
                               std::string(value) + "'";
          }},
         {"tree", true, set_tree},
+        {"shape", true, set_shape},
         {"jobs", true,
          [](command_line& line, std::string_view value) {
              return read_number(value, 1u, max_jobs, line.settings.jobs)

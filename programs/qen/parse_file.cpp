@@ -46,6 +46,7 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
     options.white_space = settings.white_space;
     options.work_per_byte = settings.budget;
     options.max_depth = settings.max_depth;
+    options.shape = settings.shape;
     return options;
 }
 

@@ -90,6 +90,10 @@ struct parse_options {
     std::uint64_t work_per_byte = work_per_text_byte;    // see work_per_text_byte
     std::uint64_t nodes_per_byte = nodes_per_text_byte;  // see nodes_per_text_byte
     int max_depth = max_nesting_depth;                   // nesting of sub definitions
+    // The shape of the tree: one node per matched element (full), or tokens
+    // as single leaves (tokens, compact); see tree_shape. The shapes other
+    // than full are written from the full tree once the parse succeeded.
+    tree_shape shape = tree_shape::full;
 };
 
 // Why a parse failed.
