@@ -163,27 +163,39 @@ private:
     }
 
     // What a failed attempt had built, and the text from where it stopped.
+    // Both may be far larger than the text (the tree print's indentation
+    // grows with the square of its depth), so the message is written into
+    // the room the reports have left and ends there.
     void report_mismatch(const char* rest) {
-        std::string message = "定義に一致しない文字列が現れました。\n";
-        message += detail::format("ここまでで、%3d個の一致がありました。以下は失敗のノード\n",
-                                  static_cast<int>(engine_.pieces()));
-        printer tree_print(0, nullptr, &message);
-        engine_.print_attempt(tree_print);
-        message += "失敗のノード終わり\n以下は残りのテキスト\n";
-        message += rest;
-        message += "\n残りのテキスト終わり\n";
+        if (detail::reports_left_out()) return;
+        std::string message;
+        printer out(0, nullptr, &message);
+        out.set_limit(detail::report_room());
+        out.write_text("定義に一致しない文字列が現れました。\n");
+        out.write_format("ここまでで、%3d個の一致がありました。以下は失敗のノード\n",
+                         static_cast<int>(engine_.pieces()));
+        if (!out.write_failed()) engine_.print_attempt(out);
+        out.write_text("失敗のノード終わり\n以下は残りのテキスト\n");
+        out.write_text(rest);
+        out.write_text("\n残りのテキスト終わり\n");
+        if (out.write_failed()) return detail::leave_reports_out();
         detail::report_text(std::move(message), rest);
     }
 
     // An attempt that consumed nothing: the text from where it began, and what
-    // it built. The two end lines carry an ideographic space (U+3000).
+    // it built, within the room left as above. The two end lines carry an
+    // ideographic space (U+3000).
     void report_loop(const char* rest) {
-        std::string message = "ループしました。\n以下残りのテキスト\n";
-        message += rest;
-        message += "\n\n残りのテキスト\u3000終わり\n続いて最終ノード\n";
-        printer tree_print(0, nullptr, &message);
-        engine_.print_attempt(tree_print);
-        message += "\n最終ノード\u3000終わり\n";
+        if (detail::reports_left_out()) return;
+        std::string message;
+        printer out(0, nullptr, &message);
+        out.set_limit(detail::report_room(&detail::parse_loop));
+        out.write_text("ループしました。\n以下残りのテキスト\n");
+        out.write_text(rest);
+        out.write_text("\n\n残りのテキスト\u3000終わり\n続いて最終ノード\n");
+        if (!out.write_failed()) engine_.print_attempt(out);
+        out.write_text("\n最終ノード\u3000終わり\n");
+        if (out.write_failed()) return detail::leave_reports_out();
         detail::report(detail::parse_loop, std::move(message), rest);
     }
 

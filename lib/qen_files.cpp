@@ -53,6 +53,24 @@ bool known_size(const char* path, std::uintmax_t& size) {
     return !failure;
 }
 
+// The bytes left in a stream that can seek (a regular file): from here to
+// its end. A pipe or a terminal cannot seek and gives nothing; /dev/zero
+// seeks to an end of 0, which only leaves the limit to end it. A directory
+// seeks to an end far beyond any limit, so one byte is read first: a
+// directory fails there with its own reason, and an empty source has no
+// size worth knowing.
+bool known_rest(std::FILE* stream, std::uintmax_t& size) {
+    const int first = std::fgetc(stream);
+    if (first == EOF || std::ungetc(first, stream) == EOF) return false;
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return false;
+    const long end = std::ftell(stream);
+    const bool back = std::fseek(stream, here, SEEK_SET) == 0;
+    if (!back || end < here) return false;
+    size = static_cast<std::uintmax_t>(end - here);
+    return true;
+}
+
 std::string too_large(const char* path, std::size_t limit) {
     return std::string(path) + " is larger than " + std::to_string(limit) + " bytes";
 }
@@ -79,11 +97,15 @@ void read_up_to(std::FILE* file, std::string& bytes, std::size_t limit) {
     }
 }
 
-// The body of read_file once the file is open; the caller closes it.
-bool read_open_file(std::FILE* file, const char* path, std::string& bytes, std::string& error, std::size_t limit) {
+// The body of read_file once the file is open, and of read_stream; the
+// caller closes the file. `size_of` tells the size when it can be known
+// before reading; `path` names the source in the error.
+template <typename Size>
+bool read_open_file(std::FILE* file, const char* path, std::string& bytes, std::string& error, std::size_t limit,
+                    Size&& size_of) {
     try {
         std::uintmax_t size = 0;
-        if (known_size(path, size)) {
+        if (size_of(size)) {
             if (size > limit) {
                 set_error(error, [&] { return too_large(path, limit); });
                 return false;
@@ -123,9 +145,18 @@ bool read_file(const char* path, std::string& bytes, std::string& error, std::si
         set_error(error, [&] { return "cannot open " + std::string(path) + reason_of(open_errno); });
         return false;
     }
-    const bool read = read_open_file(file, path, bytes, error, limit);
+    const bool read =
+        read_open_file(file, path, bytes, error, limit, [&](std::uintmax_t& size) { return known_size(path, size); });
     std::fclose(file);
     return read;
+}
+
+bool read_stream(std::FILE* stream, const char* name, std::string& bytes, std::string& error,
+                 std::size_t limit) noexcept {
+    bytes.clear();
+    error.clear();
+    return read_open_file(stream, name, bytes, error, limit,
+                          [&](std::uintmax_t& size) { return known_rest(stream, size); });
 }
 
 // Every step can fail on its own: fwrite on a short write, fflush when the

@@ -28,10 +28,27 @@ int uniform_int(std::minstd_rand0& engine, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(engine);
 }
 
+// Depths up to this one open a container at every container draw.
+constexpr int full_branching_depth = 8;
+
 // A container draw opens a level only while levels remain; a negative depth
 // counts as none left, so generation ends whatever the caller passes.
-bool may_open_container(int depth) {
-    return depth > 0;
+//
+// A container holds four values on average and two draws in seven are
+// containers, so each container opens 8/7 more on average: left so at every
+// level, the expected size of a document grows exponentially with its depth
+// (depth 200 took gigabytes within a few documents). Where more than
+// full_branching_depth levels remain, a container draw therefore opens one
+// only on a second, even draw from the same engine, which halves the rate to
+// 4/7: from the top down to depth 8 the expected count of containers per
+// level shrinks geometrically (at most 7/3 of them in all), and the last 8
+// levels multiply each by at most (8/7)^8, so the expected size is bounded
+// at any depth. Documents of depth 8 or less (json_check's 8, json_sample's
+// default 5) never make the second draw, and every engine is seeded from the
+// caller's device in the same order as before, so their bytes are unchanged.
+bool may_open_container(std::minstd_rand0& engine, int depth) {
+    if (depth <= 0) return false;
+    return depth <= full_branching_depth || uniform_int(engine, 0, 1) == 1;
 }
 
 }  // namespace
@@ -57,9 +74,9 @@ json_value random_value(json_random& random, int depth) {
         case draw_string:
             return random_string_value(random);
         case draw_object:
-            return may_open_container(depth) ? random_object(random, depth - 1) : json_value();
+            return may_open_container(engine, depth) ? random_object(random, depth - 1) : json_value();
         case draw_array:
-            return may_open_container(depth) ? random_array(random, depth - 1) : json_value();
+            return may_open_container(engine, depth) ? random_array(random, depth - 1) : json_value();
         default:
             return json_value();
     }

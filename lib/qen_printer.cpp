@@ -91,11 +91,20 @@ void printer::write_bytes(const char* bytes, std::size_t count) {
     put_bytes(bytes, count);
 }
 
+void printer::set_limit(std::size_t bytes) {
+    room_ = bytes;
+}
+
 bool printer::write_failed() const {
-    return file_ != nullptr && output_string_ == nullptr && std::ferror(file_) != 0;
+    return cut_ || (file_ != nullptr && output_string_ == nullptr && std::ferror(file_) != 0);
 }
 
 void printer::put_bytes(const char* bytes, std::size_t count) {
+    if (cut_ || count > room_) {
+        cut_ = true;
+        return;
+    }
+    room_ -= count;
     if (file_ != nullptr) std::fwrite(bytes, 1, count, file_);
     if (output_string_ != nullptr) output_string_->append(bytes, count);
 }

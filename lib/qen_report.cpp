@@ -105,16 +105,19 @@ text_position report_route::position_of(const char* at) {
 void report_route::deliver(qen::report& item, const char* at) {
     if (left_out_) return;
     const std::size_t size = printed_form(item).size();
-    if (size > bound_ - printed_) {
-        left_out_ = true;
-        qen::report note;
-        note.message = format("further reports are left out: they would print more than %zu bytes.\n", bound_);
-        return sink_.receive(note);
-    }
+    if (size > bound_ - printed_) return leave_out();
     printed_ += size;
     ++delivered_;
     item.where = position_of(at);
     sink_.receive(item);
+}
+
+void report_route::leave_out() {
+    if (left_out_) return;
+    left_out_ = true;
+    qen::report note;
+    note.message = format("further reports are left out: they would print more than %zu bytes.\n", bound_);
+    sink_.receive(note);
 }
 
 void report(const report_site& site, std::string message, const char* at) {
@@ -137,6 +140,18 @@ void report_text(std::string message, const char* at) {
     qen::report item;
     item.message = std::move(message);
     send(std::move(item), at);
+}
+
+std::size_t report_room(const report_site* site) {
+    if (innermost_route == nullptr) return static_cast<std::size_t>(-1);
+    const std::size_t room = innermost_route->room();
+    if (site == nullptr) return room;
+    const std::size_t place_line = format("[report in %s] %d %s\n", site->source, site->line, site->operation).size();
+    return room > place_line ? room - place_line : 0;
+}
+
+void leave_reports_out() {
+    if (innermost_route != nullptr) innermost_route->leave_out();
 }
 
 std::string format(const char* format, ...) {

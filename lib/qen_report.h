@@ -76,6 +76,11 @@ public:
     bool left_out() const { return left_out_; }
 
     void deliver(qen::report& item, const char* at);
+    // The bytes one more report may print before the bound is passed.
+    std::size_t room() const { return left_out_ ? 0 : bound_ - printed_; }
+    // Stops delivering: the note that further reports are left out goes to
+    // the sink in place of the report that did not fit (once).
+    void leave_out();
 
 private:
     text_position position_of(const char* at);
@@ -104,6 +109,16 @@ void set_report_place(const char* at);
 bool reports_left_out();
 // A report of no place, such as the parse failure report.
 void report_text(std::string message, const char* at = nullptr);
+
+// The bytes the innermost route lets the message of one more report print,
+// the place line of `site` (when given) already counted; unbounded with no
+// route open. A report that copies the text or prints a tree writes its
+// message through a printer limited to this room, so that one that would not
+// fit ends at the bound instead of being made whole first.
+std::size_t report_room(const report_site* site = nullptr);
+// The report being made did not fit its room: the innermost route delivers
+// the note that further reports are left out in its place.
+void leave_reports_out();
 
 // printf into a string, whole (no cut).
 std::string format(const char* format, ...) QEN_PRINTF_LIKE(1, 2);

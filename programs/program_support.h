@@ -4,14 +4,19 @@
 // never with a silent success or an abort.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
+#include "qen/book.h"
 #include "qen/text.h"
 
 namespace qen::programs {
@@ -60,6 +65,39 @@ inline bool standard_output_written(const char* program) {
     return false;
 }
 
+// The tree of a parse with the book's defaults, as book::parse gives it. A
+// parse that ran out of memory has printed its report like any other failed
+// parse and the program goes on as before; `memory_ran_out` is then set, so
+// that the program ends with the failure status instead of a success.
+inline std::unique_ptr<node> parse_tree(const book& grammar, const std::string& text, bool& memory_ran_out) {
+    parse_result result = grammar.parse(text, parse_options{});
+    if (result.error.failure == parse_failure::out_of_memory) memory_ran_out = true;
+    return std::move(result.tree);
+}
+
+// The status of a body that went on after a parse ran out of memory: the
+// failure status, after the same line as for memory that ran out anywhere
+// else (what was printed so far flushed first).
+inline int memory_ran_out_status(const char* program) {
+    std::fflush(stdout);
+    complain(program, "out of memory");
+    return failure_status;
+}
+
+// A standard stream the program was started without (closed) is opened on
+// /dev/null before the program opens any file, so that no file takes its
+// number: a temporary file on descriptor 1 would silently take the output
+// meant for standard output. Standard output is opened for reading only, so
+// that every write to it fails as it would on the closed stream and the
+// program fails with its reason; standard error drops what it is given. The
+// system gives the lowest free number, so each lands on its own.
+inline void hold_standard_streams() {
+    const int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", modes[descriptor]);
+    }
+}
+
 // Runs the program's body and gives main its exit status: the body's own,
 // unless standard output could not be written or memory ran out. A closed pipe
 // must show as a write error rather than end the process unseen, so SIGPIPE is
@@ -69,13 +107,12 @@ int run_program(const char* program, Body&& body) {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    hold_standard_streams();
     int status = failure_status;
     try {
         status = body();
     } catch (const std::bad_alloc&) {
-        std::fflush(stdout);
-        complain(program, "out of memory");
-        status = failure_status;
+        status = memory_ran_out_status(program);
     }
     return standard_output_written(program) ? status : failure_status;
 }

@@ -3,7 +3,8 @@
 # of address space. The parse gives up with its
 # out-of-memory report after what the program had printed (the book dump and
 # the line ends before the tree), like any other failed parse, and frees what
-# it held; the program goes on and ends normally. Needs PRINT_QEN and
+# it held; the program goes on, prints what it always printed after the tree,
+# and ends with status 1 and one line on standard error. Needs PRINT_QEN and
 # WORK_DIR; not run under sanitizers, whose shadow memory does not fit such a
 # limit.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -23,7 +24,7 @@ execute_process(COMMAND sh -c "ulimit -v 100000 && exec \"$0\" \"$@\"" ${PRINT_Q
                 WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complaint)
 set(report "[report in qen_book] 173 parse\nmemory ran out; the parse gives up.\n")
-if(NOT status EQUAL 0 OR NOT complaint STREQUAL "")
+if(NOT status EQUAL 1 OR NOT complaint STREQUAL "print_qen: out of memory\n")
   message(SEND_ERROR "print_qen under a memory limit: status ${status}, said '${complaint}'")
 endif()
 if(NOT printed STREQUAL "${dump}${report}\n\n")

@@ -44,6 +44,28 @@ expect_write_error(print_qen with_data ${PRINT_QEN} ${grammar} ${target})
 expect_write_error(format_check with_data ${FORMAT_CHECK})
 expect_write_error(json_check with_data ${JSON_CHECK})
 
+# Started with standard output closed, a program fails like one whose output
+# cannot be written, and writes nothing into the files it opens itself
+# (format_check's first temporary file would take the number of standard
+# output and, with it, the output).
+function(expect_closed_output name)
+  run(with_data sh -c "exec \"$0\" >&-" ${ARGN})
+  set(expected "${name}: write error on standard output: Bad file descriptor\n")
+  if(NOT status EQUAL 1 OR NOT complaint STREQUAL expected)
+    fail("${ARGN} with standard output closed: status ${status}, said '${complaint}'")
+  endif()
+endfunction()
+
+expect_closed_output(print_qen ${PRINT_QEN} ${grammar} ${target})
+expect_closed_output(format_check ${FORMAT_CHECK})
+expect_closed_output(json_check ${JSON_CHECK})
+file(REMOVE ${WORK_DIR}/with_data/sample.json)
+run(with_data sh -c "exec \"$0\" 2 >&-" ${JSON_SAMPLE})
+file(SIZE ${WORK_DIR}/with_data/sample.json sample_size)
+if(NOT status EQUAL 0 OR NOT complaint STREQUAL "" OR sample_size EQUAL 0)
+  fail("json_sample with standard output closed: status ${status}, said '${complaint}', wrote ${sample_size} bytes")
+endif()
+
 # json_sample writes nothing to standard output, so a full device there is no failure.
 execute_process(COMMAND ${JSON_SAMPLE} WORKING_DIRECTORY ${WORK_DIR}/with_data
                 RESULT_VARIABLE status OUTPUT_FILE /dev/full ERROR_VARIABLE complaint)

@@ -143,6 +143,40 @@ TEST_F(Files, ReadFileRefusesMoreThanTheLimit) {
     EXPECT_EQ(qen::max_text_size, 2147483647u);
 }
 
+// An open stream is read from where it stands. One that can tell its size is
+// refused by it and left where it was, nothing taken; a device is cut off
+// past the limit; a directory fails with its own reason, not a size.
+TEST_F(Files, ReadStreamReadsTheRestWithinTheLimit) {
+    std::string bytes;
+    std::string error;
+    std::FILE* stream = stream_with(all_bytes);
+    ASSERT_EQ(std::fseek(stream, 200, SEEK_SET), 0);
+    EXPECT_TRUE(qen::read_stream(stream, "<stream>", bytes, error));
+    EXPECT_EQ(bytes, all_bytes.substr(200));
+    EXPECT_EQ(error, "");
+
+    std::rewind(stream);
+    EXPECT_FALSE(qen::read_stream(stream, "<stream>", bytes, error, 255));
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(error, "<stream> is larger than 255 bytes");
+    EXPECT_EQ(std::ftell(stream), 0);
+    EXPECT_EQ(std::fgetc(stream), 0);
+    std::fclose(stream);
+
+    std::FILE* zeros = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(zeros, nullptr);
+    EXPECT_FALSE(qen::read_stream(zeros, "/dev/zero", bytes, error, 100000));
+    EXPECT_EQ(error, "/dev/zero is larger than 100000 bytes");
+    std::fclose(zeros);
+
+    fs::create_directory(path("folder"));
+    std::FILE* folder = std::fopen(path("folder").c_str(), "rb");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(qen::read_stream(folder, "folder", bytes, error));
+    EXPECT_EQ(error, "read error on folder: Is a directory");
+    std::fclose(folder);
+}
+
 TEST_F(Files, WriteFileThenReadFileKeepsEveryByte) {
     std::string error = "left over";
     ASSERT_TRUE(qen::write_file(path("data.bin").c_str(), all_bytes, error));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -254,6 +255,47 @@ TEST(JsonRandom, ContainersNestNoDeeperThanTheDepth) {
             deepest = std::max(deepest, height(document));
         }
         EXPECT_EQ(deepest, depth + 1) << "depth " << depth << " is never used to the full";
+    }
+}
+
+// Values and containers of the documents below, the documents counted.
+std::size_t values_in(const json_value& value) {
+    std::size_t count = 1;
+    if (value.type() == json_type::object) {
+        for (const auto& member : value.object()) count += values_in(member.second);
+    } else if (value.type() == json_type::array) {
+        for (const json_value& element : value.array()) count += values_in(element);
+    }
+    return count;
+}
+
+// Up to depth 8 every container draw opens a container, as it always did: the
+// documents of json_check (depth 8) and json_sample (5) keep their bytes.
+TEST(JsonRandom, DocumentsUpToDepthEightDrawAsTheyAlwaysDid) {
+    json_random random;
+    std::mt19937 replica(json_random::default_seed);
+    reference_generator reference(replica);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(describe(random_object(random, 8)), reference.object(8)) << i;
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(describe(random_value(random, 5)), reference.value(5)) << i;
+}
+
+// Deeper documents stay small on average however deep they may go (left to
+// branch as at the bottom, depth 200 took gigabytes within five documents),
+// and still nest beyond depth 8 at times. The seed is fixed, so the figures
+// are the same in every run.
+TEST(JsonRandom, TheExpectedSizeIsBoundedAtAnyDepth) {
+    for (const int depth : {20, 200, std::numeric_limits<int>::max()}) {
+        json_random random;
+        std::size_t values = 0;
+        int deepest = 0;
+        constexpr int documents = 400;
+        for (int i = 0; i < documents; ++i) {
+            const json_value document = random_object(random, depth);
+            values += values_in(document);
+            deepest = std::max(deepest, height(document));
+        }
+        EXPECT_LT(values / documents, 1000u) << "depth " << depth;
+        EXPECT_GT(deepest, 9) << "depth " << depth;  // deeper than depth 8 allows
     }
 }
 

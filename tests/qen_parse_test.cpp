@@ -313,6 +313,83 @@ TEST(report_sinks, the_reports_of_one_make_are_bounded) {
     EXPECT_EQ(grammar.subdefinitions().size(), 19'999u);  // reading went on; only the reports stopped
 }
 
+// Counts what reaches it and keeps the last message.
+struct counting_sink : report_sink {
+    std::size_t bytes = 0;
+    std::size_t count = 0;
+    std::string last;
+    void receive(const report& item) override {
+        bytes += printed_form(item).size();
+        ++count;
+        last = item.message;
+    }
+};
+
+// A failed attempt nested thousands of levels deep, and one of a chain of
+// thousands of definitions that matched nothing: their tree prints (the
+// indentation grows with the square of the depth) would print far more than
+// the bound, so the note stands in place of the report, and the parse still
+// tells its failure as data. The memory taken is checked by
+// programs.failure_reports_within_bounds under a limit of address space.
+TEST(report_sinks, a_failure_report_beyond_the_bound_is_left_out) {
+    const std::string arithmetic =
+        "statement = sum, ';'; sum = product, ?*sum_tail; sum_tail = additive_operator, product;"
+        "additive_operator = '+' | '-'; product = factor, ?*product_tail;"
+        "product_tail = multiplicative_operator, factor; multiplicative_operator = '*' | '/';"
+        "factor = number | parenthesized | negated; parenthesized = '(', sum, ')'; negated = '-', factor;"
+        "solid number = *CTYPE_digit;";
+    std::string chain = "main = a1;";
+    for (int index = 1; index < 10'000; ++index)
+        chain += " a" + std::to_string(index) + " = a" + std::to_string(index + 1) + ";";
+    chain += " a10000 = ?'x';";
+    const struct {
+        const char* name;
+        std::string grammar_text;
+        std::string text;
+        parse_failure failure;
+        std::size_t offset;
+    } cases[] = {
+        {"mismatch", arithmetic, std::string(4000, '(') + "1" + std::string(4000, ')') + " x", parse_failure::mismatch,
+         8002},
+        {"loop", chain, "yy", parse_failure::loop, 0},
+    };
+    for (const auto& row : cases) {
+        counting_sink sink;
+        book grammar;
+        ASSERT_TRUE(grammar.make(row.grammar_text, sink)) << row.name;
+        parse_options options;
+        options.sink = &sink;
+        const parse_result result = grammar.parse(row.text, options);
+        EXPECT_FALSE(result.ok()) << row.name;
+        EXPECT_EQ(result.error.failure, row.failure) << row.name;
+        EXPECT_EQ(result.error.where.offset, row.offset) << row.name;
+        EXPECT_EQ(sink.count, 1u) << row.name;
+        EXPECT_EQ(sink.last, "further reports are left out: they would print more than 1048576 bytes.\n") << row.name;
+    }
+}
+
+// The same failures a few levels deep fit, and come whole: the mismatch
+// report holds the attempt's tree and the rest of the text, the loop report
+// its place line.
+TEST(report_sinks, a_failure_report_within_the_bound_comes_whole) {
+    report_list reports;
+    book grammar;
+    grammar.make("main = p, ';'; p = '(', ?p, ')';", reports);
+    parse_options options;
+    options.sink = &reports;
+    EXPECT_FALSE(grammar.parse("((())) x", options).ok());
+    ASSERT_EQ(reports.reports.size(), 1u);
+    const std::string& message = reports.reports[0].message;
+    EXPECT_NE(message.find("\n      p{\n        <CHARACTER> = '('\n"), std::string::npos) << message;  // 3 levels
+    EXPECT_NE(message.find("\nx\n残りのテキスト終わり\n"), std::string::npos) << message;  // the rest of the text
+    reports.reports.clear();
+    book empty;
+    empty.make("s = ?'x';", reports);
+    EXPECT_FALSE(empty.parse("y", options).ok());
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].line, 159);
+}
+
 TEST(report_sinks, positions_count_lines_and_utf8_characters) {
     const std::string text = "ab\n\xC3\xA9x\n";
     const struct {

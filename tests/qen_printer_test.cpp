@@ -141,6 +141,26 @@ TEST(Printer, StringTargetKeepsItsContentsAndOnlyGrows) {
     EXPECT_EQ(output, "before|  x");
 }
 
+// A limit lets writes through while they fit; the first that would pass it
+// is dropped whole, every later one too, and the printer then says it failed.
+TEST(Printer, ALimitDropsTheWritePastItAndEveryLaterOne) {
+    std::string output;
+    printer out(1, nullptr, &output);
+    out.set_limit(7);
+    out.write_text("ab");  // "  ab": 4 bytes
+    out.write_char('c', true);
+    EXPECT_FALSE(out.write_failed());
+    out.write_bytes("de", 2);  // would make 7: still fits
+    EXPECT_FALSE(out.write_failed());
+    out.write_char('f', true);  // the eighth byte
+    EXPECT_TRUE(out.write_failed());
+    out.dedent();
+    out.write_text("");  // even an empty write after the cut adds nothing
+    out.write_char('g', true);
+    EXPECT_EQ(output, "  abcde");
+    EXPECT_TRUE(out.write_failed());
+}
+
 TEST(Printer, WritesGoOnlyToTheTargetsPresentAtTheTime) {
     std::string first;
     std::string second;

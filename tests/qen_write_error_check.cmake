@@ -1,5 +1,14 @@
 # qen ends with exit status 2 and says why when standard output cannot be
-# written (a full device). Needs QEN and SOURCE_DIR; skipped without /dev/full.
+# written: a pipe nobody reads (never the silent end of SIGPIPE) and a full
+# device. Needs QEN, PIPE_RUNNER (closed_pipe_runner) and SOURCE_DIR; the
+# full device is skipped without /dev/full.
+foreach(arguments IN ITEMS "dump;${SOURCE_DIR}/examples/arithmetic/grammar.def.txt" "--version")
+  execute_process(COMMAND ${PIPE_RUNNER} ${QEN} ${arguments} ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 2 OR NOT errors STREQUAL "qen: error: cannot write standard output: Broken pipe\n")
+    message(SEND_ERROR "qen ${arguments} on a closed pipe: exit status ${status}, said '${errors}'")
+  endif()
+endforeach()
+
 if(NOT EXISTS /dev/full)
   message("SKIPPED: no /dev/full")
   return()

@@ -58,15 +58,17 @@ const char* compare_prints(std::FILE* first_print, std::FILE* second_print) {
 }  // namespace
 
 // Runs the whole check on the text. Each tree is released before the book
-// that made it: the locals end in the reverse order of their making.
-void check_format(const std::string& text, std::FILE* first_print, std::FILE* second_print) {
+// that made it: the locals end in the reverse order of their making. False
+// when a parse ran out of memory (its report printed, the check ends there).
+bool check_format(const std::string& text, std::FILE* first_print, std::FILE* second_print) {
     qen::book first_book;
     first_book.make(text);
     first_book.dump(stdout);
     std::printf("\n\n");
 
-    std::unique_ptr<qen::node> first_tree = first_book.parse(text);
-    if (!first_tree) return;
+    bool memory_ran_out = false;
+    std::unique_ptr<qen::node> first_tree = qen::programs::parse_tree(first_book, text, memory_ran_out);
+    if (!first_tree) return !memory_ran_out;
     print_twice(*first_tree, first_print);
     std::printf("\n\n\n\n構文木からブックを作成します\n");
 
@@ -75,10 +77,11 @@ void check_format(const std::string& text, std::FILE* first_print, std::FILE* se
     second_book.dump(stdout);
     std::printf("\n\n\n\nブックを使って新しい構文木を作成します\n");
 
-    std::unique_ptr<qen::node> second_tree = second_book.parse(text);
-    if (!second_tree) return;
+    std::unique_ptr<qen::node> second_tree = qen::programs::parse_tree(second_book, text, memory_ran_out);
+    if (!second_tree) return !memory_ran_out;
     print_twice(*second_tree, second_print);
     std::printf("%s", compare_prints(first_print, second_print));
+    return true;
 }
 
 #ifndef QEN_FORMAT_CHECK_WITHOUT_MAIN
@@ -95,8 +98,9 @@ int main() {
     return qen::programs::run_program(program_name, [] {
         std::FILE* first_print = open_print_file();
         std::FILE* second_print = open_print_file();
-        check_format(qen::programs::read_or_complain(program_name, format_file), first_print, second_print);
-        return 0;
+        const bool memory_held =
+            check_format(qen::programs::read_or_complain(program_name, format_file), first_print, second_print);
+        return memory_held ? 0 : qen::programs::memory_ran_out_status(program_name);
     });
 }
 #endif

@@ -63,7 +63,8 @@ bool round_trip(const qen::json_value& document, std::FILE* temporary, int round
 
 // One iteration after its document is made: the line's prefix, then true when
 // the document went through its temporary file whole and parsed.
-bool check_document(const qen::book& grammar, const qen::json_value& document, int round) {
+// `memory_ran_out` is set when the parse ran out of memory.
+bool check_document(const qen::book& grammar, const qen::json_value& document, int round, bool& memory_ran_out) {
     errno = 0;
     std::FILE* temporary = std::tmpfile();
     const int create_errno = errno;
@@ -73,7 +74,7 @@ bool check_document(const qen::book& grammar, const qen::json_value& document, i
     std::string text;
     const bool whole = round_trip(document, temporary, round, text);
     std::fclose(temporary);
-    return whole && grammar.parse(text) != nullptr;
+    return whole && qen::programs::parse_tree(grammar, text, memory_ran_out) != nullptr;
 }
 
 #ifndef QEN_JSON_CHECK_WITHOUT_MAIN
@@ -83,14 +84,15 @@ int main() {
         grammar.make(qen::programs::read_or_complain(program_name, grammar_file));
         qen::json_random random;
         int passed = 0;
+        bool memory_ran_out = false;
         for (int round = 0; round < iteration_count; ++round) {
             const qen::json_value document = qen::random_object(random, document_depth);
-            const bool ok = check_document(grammar, document, round);
+            const bool ok = check_document(grammar, document, round, memory_ran_out);
             if (ok) ++passed;
             std::printf("%s\n", ok ? "OK" : "NG");
         }
         std::printf("%4d/%4d passed.\n", passed, iteration_count);
-        return 0;
+        return memory_ran_out ? qen::programs::memory_ran_out_status(program_name) : 0;
     });
 }
 #endif

@@ -2,7 +2,8 @@
 // file, the syntax tree of that file parsed with the book. Everything goes to
 // standard output through C stdio; a file that cannot be read is named on
 // standard error and reads as empty text. The status is 0 unless standard
-// output could not be written or memory ran out.
+// output could not be written or memory ran out (in the parse too, after its
+// report).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,11 +22,13 @@ void print_usage() {
 
 // Parses the target with the book and prints the tree; a failed parse has
 // already printed its report. The tree goes before the book that made it.
-void print_target(const qen::book& grammar, const char* target_path) {
+// False when the parse ran out of memory.
+bool print_target(const qen::book& grammar, const char* target_path) {
     const std::string target = qen::programs::read_or_complain(program_name, target_path);
     std::printf("\n\n");
     const qen::parse_result parsed = grammar.parse(target, qen::parse_options{});
     if (parsed.ok()) parsed.value.print(stdout);
+    return parsed.error.failure != qen::parse_failure::out_of_memory;
 }
 
 int print_qen(int argc, char** argv) {
@@ -36,9 +39,9 @@ int print_qen(int argc, char** argv) {
     qen::book grammar;
     grammar.make(qen::programs::read_or_complain(program_name, argv[1]));
     grammar.dump(stdout);
-    if (argc >= 3) print_target(grammar, argv[2]);
+    const bool memory_held = argc < 3 || print_target(grammar, argv[2]);
     std::printf("\n\n");
-    return 0;
+    return memory_held ? 0 : qen::programs::memory_ran_out_status(program_name);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 namespace qen_command {
 
 bool load_grammar(const std::string& path, grammar_file& grammar) {
-    grammar.name = display_name(path);
-    std::string reason;
-    if (!read_input(path, grammar.text, reason)) {
-        write_error_output("qen: error: cannot read " + grammar.name + ": " + reason + "\n");
+    grammar.name = diagnostic_name(path);
+    std::string failure;
+    if (!read_input(path, grammar.text, failure)) {
+        write_error_output(failure);
         return false;
     }
     grammar.book.make(grammar.text, grammar.reading_reports);

@@ -9,7 +9,7 @@
 namespace qen_command {
 
 struct grammar_file {
-    std::string name;  // as diagnostics name it
+    std::string name;  // as diagnostics name it (control bytes shown as <XX>)
     std::string text;
     qen::book book;
     qen::report_list reading_reports;

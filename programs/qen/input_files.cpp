@@ -1,12 +1,16 @@
-// Whole-file reading through C stdio: the library's read_all takes the
-// bytes, and the stream's error flag tells a failed read from an empty file.
+// Whole-file reading through the library's read_stream: a regular file
+// larger than the limit is refused by its size before it is read, any other
+// source once it passes the limit, and running out of memory is a failure
+// like any other.
 #include "input_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "qen/text.h"
+#include "source_excerpt.h"
 
 namespace qen_command {
 
@@ -14,20 +18,40 @@ std::string display_name(const std::string& path) {
     return path == "-" ? "<stdin>" : path;
 }
 
-bool read_input(const std::string& path, std::string& content, std::string& reason) {
+std::string diagnostic_name(const std::string& path) {
+    return path == "-" ? "<stdin>" : shown_name(path);
+}
+
+namespace {
+
+// The diagnostic line, or a fixed one when even building it runs out of memory.
+template <typename Build>
+void set_failure(std::string& failure, Build&& build) noexcept {
+    try {
+        failure = build();
+    } catch (const std::bad_alloc&) {
+        failure = "qen: error: out of memory\n";
+    }
+}
+
+}  // namespace
+
+bool read_input(const std::string& path, std::string& content, std::string& failure) {
     const bool standard_input = path == "-";
+    errno = 0;
     std::FILE* stream = standard_input ? stdin : std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
-        reason = std::strerror(errno);
+        const int open_errno = errno;
+        set_failure(failure, [&] {
+            return "qen: error: cannot read " + diagnostic_name(path) + ": " + std::strerror(open_errno) + "\n";
+        });
         return false;
     }
-    errno = 0;
-    content = qen::read_all(stream);
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
+    std::string error;
+    const bool read = qen::read_stream(stream, diagnostic_name(path).c_str(), content, error);
     if (!standard_input) std::fclose(stream);
-    if (failed) reason = std::strerror(error != 0 ? error : EIO);
-    return !failed;
+    if (!read) set_failure(failure, [&] { return "qen: error: " + error + "\n"; });
+    return read;
 }
 
 }  // namespace qen_command

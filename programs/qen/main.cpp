@@ -1,5 +1,8 @@
 // qen: the grammar author's command. It reads the command line, then runs
 // `parse`, `check` or `dump`; usage errors, help and version are told here.
+#include <csignal>
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,9 +20,7 @@ int print(const std::string& text) {
     return qen_command::status_trouble;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     using namespace qen_command;
     const command_line line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.what) {
@@ -38,4 +39,20 @@ int main(int argc, char** argv) {
             return run_dump(line);
     }
     return status_trouble;
+}
+
+}  // namespace
+
+// A closed pipe shows as a write error with its reason and status 2 rather
+// than end the command unseen, so SIGPIPE is ignored. Memory that runs out
+// outside a parse (which answers it itself) ends the command the same way.
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        qen_command::write_error_output("qen: error: out of memory\n");
+        return qen_command::status_trouble;
+    }
 }

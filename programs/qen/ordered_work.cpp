@@ -1,5 +1,10 @@
 // The hand-over between workers and the writer: one mutex guards the counters
 // and the outcome slots; workers wait for room, the writer for the next slot.
+// Each wakes only the threads that can go on: a written outcome makes room
+// for one more file, so it wakes one worker, not every worker waiting (with
+// hundreds of workers on a few cores, waking all of them for each file made
+// a run many times slower), and only the outcome the writer waits for wakes
+// the writer. stop() wakes every worker, since all of them must end.
 #include "ordered_work.h"
 
 namespace qen_command {
@@ -13,11 +18,13 @@ bool ordered_work::take(std::size_t& index) {
 }
 
 void ordered_work::finish(std::size_t index, file_outcome outcome) {
+    bool next_to_write = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomes_[index] = std::move(outcome);
+        next_to_write = index == written_;
     }
-    finished_.notify_all();
+    if (next_to_write) finished_.notify_one();
 }
 
 bool ordered_work::next_outcome(std::chrono::milliseconds timeout, file_outcome& outcome) {
@@ -27,7 +34,7 @@ bool ordered_work::next_outcome(std::chrono::milliseconds timeout, file_outcome&
     outcomes_[written_].reset();
     ++written_;
     lock.unlock();
-    room_.notify_all();
+    room_.notify_one();
     return true;
 }
 

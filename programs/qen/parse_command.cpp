@@ -70,7 +70,16 @@ public:
 
     int run() {
         if (!start_workers()) return status_trouble;
-        const int status = write_in_order();
+        int status = status_trouble;
+        try {
+            status = write_in_order();
+        } catch (...) {
+            // Memory that ran out here: the workers must end before the run
+            // is destroyed, or they would wait for room that never comes.
+            work_.stop();
+            workers_.join();
+            throw;
+        }
         work_.stop();
         workers_.join();
         progress_.clear();
@@ -95,7 +104,7 @@ private:
 
     file_outcome trouble(std::size_t index, const std::string& reason) const {
         file_outcome outcome;
-        outcome.diagnostics = "qen: error: " + display_name(line_.files[index]) + ": " + reason + "\n";
+        outcome.diagnostics = "qen: error: " + diagnostic_name(line_.files[index]) + ": " + reason + "\n";
         outcome.status = 2;
         return outcome;
     }
@@ -155,9 +164,9 @@ int run_parse(const command_line& line) {
     if (!grammar_usable(grammar)) return status_failed;
     std::string standard_input;
     if (std::find(line.files.begin(), line.files.end(), "-") != line.files.end()) {
-        std::string reason;
-        if (!read_input("-", standard_input, reason)) {
-            write_error_output("qen: error: cannot read <stdin>: " + reason + "\n");
+        std::string failure;
+        if (!read_input("-", standard_input, failure)) {
+            write_error_output(failure);
             return status_trouble;
         }
     }

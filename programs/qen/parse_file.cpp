@@ -66,16 +66,15 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
                         const std::string& standard_input) {
     file_outcome outcome;
     const std::string name = display_name(path);
-    std::string text;
-    std::string reason;
-    if (path == "-") {
-        text = standard_input;
-    } else if (!read_input(path, text, reason)) {
-        outcome.diagnostics = "qen: error: cannot read " + name + ": " + reason + "\n";
+    // Standard input, read once before the workers start, is parsed where it
+    // lies rather than copied for each "-".
+    std::string file_text;
+    if (path != "-" && !read_input(path, file_text, outcome.diagnostics)) {
         outcome.status = 2;
         frame_tree(settings, name, qen::tree(), outcome);
         return outcome;
     }
+    const std::string& text = path == "-" ? standard_input : file_text;
 
     qen::report_list reports;
     const qen::parse_result parsed = grammar.parse(text, options_for(settings, reports));
@@ -84,8 +83,9 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
         const std::vector<diagnostic> failure = failure_diagnostics(parsed.error, settings);
         lines.insert(lines.end(), failure.begin(), failure.end());
     }
-    outcome.diagnostics = render_all(name, text, lines);
-    outcome.status = parsed.ok() ? 0 : 1;
+    outcome.diagnostics = render_all(diagnostic_name(path), text, lines);
+    // Memory that ran out is trouble of the run, not a fault of the file.
+    outcome.status = parsed.ok() ? 0 : parsed.error.failure == qen::parse_failure::out_of_memory ? 2 : 1;
     frame_tree(settings, name, parsed.value, outcome);
     return outcome;
 }

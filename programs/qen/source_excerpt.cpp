@@ -78,23 +78,70 @@ std::vector<cell> cells_of(std::string_view text, std::size_t begin, std::size_t
     return cells;
 }
 
-// The line around `offset`, without its line end (nor the carriage return of
-// a CR LF line end).
-std::pair<std::size_t, std::size_t> line_around(std::string_view text, std::size_t offset) {
-    const std::size_t begin = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;  // npos + 1 is 0
-    std::size_t end = std::min(text.find('\n', offset), text.size());
-    if (end > begin && text[end - 1] == '\r' && offset < end) --end;
-    return {begin, end};
+// At most this many bytes on either side of the offset are read: enough for
+// excerpt_width columns even of characters four bytes long, so a line of
+// megabytes costs no more than a short one.
+constexpr std::size_t window_bytes = 4 * excerpt_width;
+
+bool is_continuation_byte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The bytes of the line around `offset` that are read, without its line end
+// (nor the carriage return of a CR LF line end), and whether the line goes
+// on beyond them on either side. A cut edge moves onto the start of a
+// character, so no sequence is read in halves.
+struct line_window {
+    std::size_t begin;
+    std::size_t end;
+    bool cut_before;
+    bool cut_after;
+};
+
+line_window window_around(std::string_view text, std::size_t offset) {
+    line_window window{0, text.size(), false, false};
+    const std::size_t back = std::min(offset, window_bytes + 1);
+    const std::size_t before = text.substr(offset - back, back).rfind('\n');
+    if (before != std::string_view::npos) {
+        window.begin = offset - back + before + 1;
+    } else if (back == window_bytes + 1) {
+        window.begin = offset - window_bytes;
+        window.cut_before = true;
+        while (window.begin < offset && is_continuation_byte(text[window.begin])) ++window.begin;
+    }
+    const std::string_view ahead = text.substr(offset, window_bytes + 1);
+    const std::size_t after = ahead.find('\n');
+    if (after != std::string_view::npos) {
+        window.end = offset + after;
+    } else if (ahead.size() == window_bytes + 1) {
+        window.end = offset + window_bytes;
+        window.cut_after = true;
+        while (window.end > offset && is_continuation_byte(text[window.end])) --window.end;
+    }
+    if (!window.cut_after && window.end > window.begin && text[window.end - 1] == '\r' && offset < window.end)
+        --window.end;
+    return window;
 }
 
 }  // namespace
 
+std::string shown_name(std::string_view bytes) {
+    std::string shown;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const cell item = byte == '\t' ? cell{hex_byte(byte), 4, at} : cell_at(bytes, at, 0);
+        shown += item.shown;
+        at += cell_length(bytes, item);
+    }
+    return shown;
+}
+
 std::string source_excerpt(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
-    const auto [begin, end] = line_around(text, offset);
-    const std::vector<cell> cells = cells_of(text, begin, end);
+    const line_window window = window_around(text, offset);
+    const std::vector<cell> cells = cells_of(text, window.begin, window.end);
 
-    std::size_t caret = 0;  // the caret's column in the whole line
+    std::size_t caret = 0;  // the caret's column in the bytes read
     std::size_t width = 0;
     for (const cell& item : cells) {
         if (item.byte < offset) caret += item.width;
@@ -110,7 +157,7 @@ std::string source_excerpt(std::string_view text, std::size_t offset) {
         last = first + excerpt_width;
     }
     // Cells cut by an edge are left out; the caret counts the shown cells before it.
-    std::string line = first > 0 ? "..." : "";
+    std::string line = first > 0 || window.cut_before ? "..." : "";
     std::size_t shown_caret = line.size();
     std::size_t column = 0;
     for (const cell& item : cells) {
@@ -120,7 +167,7 @@ std::string source_excerpt(std::string_view text, std::size_t offset) {
         }
         column += item.width;
     }
-    if (last < width) line += "...";
+    if (last < width || window.cut_after) line += "...";
     return line + "\n" + std::string(shown_caret, ' ') + "^\n";
 }
 

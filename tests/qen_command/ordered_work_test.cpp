@@ -4,6 +4,7 @@
 #include "ordered_work.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,40 @@ TEST(ordered_work, keeps_workers_within_the_window_ahead_of_the_writer) {
         ASSERT_TRUE(work.next_outcome(std::chrono::milliseconds(1000), outcome));
     worker.join();
     EXPECT_EQ(taken.load(), 10u);
+}
+
+// The times the threads of this process gave up the processor to wait.
+long voluntary_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Many workers kept waiting for room by a small window: each written outcome
+// makes room for one file and must wake one worker, not all of them (which
+// made 64 threads sleep again for every file, and --jobs=256 many times
+// slower than --jobs=2). Counted in the system's tally of waits, which a herd
+// multiplies by the number of workers, not in time.
+TEST(ordered_work, a_written_outcome_wakes_one_waiting_worker) {
+    constexpr std::size_t files = 2000;
+    constexpr int worker_count = 64;
+    ordered_work work(files, worker_count);
+    const long before = voluntary_switches();
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < worker_count; ++thread) {
+        workers.emplace_back([&work] {
+            for (std::size_t index; work.take(index);) work.finish(index, {});
+        });
+    }
+    file_outcome outcome;
+    for (std::size_t index = 0; index < files; ++index) {
+        while (!work.next_outcome(std::chrono::milliseconds(100), outcome)) {
+        }
+    }
+    work.stop();
+    for (std::thread& worker : workers) worker.join();
+    const long waits = voluntary_switches() - before;
+    EXPECT_LT(waits, static_cast<long>(10 * files)) << waits << " waits for " << files << " files";
 }
 
 TEST(ordered_work, hands_out_nothing_after_a_stop) {

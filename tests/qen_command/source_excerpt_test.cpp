@@ -79,5 +79,67 @@ TEST(source_excerpt, cuts_only_the_side_that_is_too_long) {
     EXPECT_EQ(source_excerpt(std::string(excerpt_width, 'a'), 0), std::string(excerpt_width, 'a') + "\n^\n");
 }
 
+// A line of megabytes shows the same excerpt as a line just long enough to be
+// cut on both sides, whatever stands on the lines around it.
+TEST(source_excerpt, a_line_of_megabytes_is_cut_like_a_short_long_line) {
+    const std::string short_line = std::string(100, 'a') + "X" + std::string(100, 'b');
+    const std::string expected = source_excerpt(short_line, 100);
+    const std::string long_line = std::string(4'000'000, 'a') + "X" + std::string(4'000'000, 'b');
+    const std::string text = "first\n" + long_line + "\nlast\n";
+    EXPECT_EQ(source_excerpt(text, 6 + 4'000'000), expected);
+    EXPECT_EQ(source_excerpt(long_line, 4'000'000), expected);
+}
+
+// Where only part of a line is read, its edges fall between characters (a
+// window of bytes around the offset would cut characters of three bytes),
+// and characters of four bytes still fill the whole width on the side that
+// needs it.
+TEST(source_excerpt, a_cut_edge_never_splits_a_character) {
+    const auto repeated = [](const std::string& character, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) out += character;
+        return out;
+    };
+    const std::string euro = "\xe2\x82\xac";        // three bytes, one column
+    const std::string math_a = "\xf0\x9d\x90\x80";  // four bytes, one column
+    const struct {
+        std::string text;
+        std::size_t offset;
+        std::string line;
+        std::size_t caret;
+    } cases[] = {
+        {repeated(euro, 2000), 3000, "..." + repeated(euro, excerpt_width) + "...", 3 + excerpt_width / 2},
+        {repeated(math_a, 1000), 4000, "..." + repeated(math_a, excerpt_width), 3 + excerpt_width},
+        {repeated(math_a, 1000), 0, repeated(math_a, excerpt_width) + "...", 0},
+    };
+    for (const auto& row : cases) {
+        const std::string excerpt = source_excerpt(row.text, row.offset);
+        EXPECT_EQ(excerpt.substr(0, excerpt.find('\n')), row.line) << row.offset;
+        EXPECT_EQ(excerpt.substr(excerpt.find('\n') + 1), std::string(row.caret, ' ') + "^\n") << row.offset;
+    }
+}
+
+// A file name reaches standard error with nothing a terminal would act on.
+TEST(source_excerpt, shown_name_escapes_what_a_terminal_would_act_on) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain/file.txt", "plain/file.txt"},
+        {"caf\xc3\xa9 \xe6\x97\xa5.txt", "caf\xc3\xa9 \xe6\x97\xa5.txt"},  // valid UTF-8 stays
+        {"red\x1b[31m.txt", "red<1B>[31m.txt"},
+        {"tab\tand\nline\r", "tab<09>and<0A>line<0D>"},
+        {"csi\x9b"
+         "2J",
+         "csi<9B>2J"},  // a lone C1 byte
+        {"c1\xc2\x9b"
+         "2J",
+         "c1<U+009B>2J"},  // the same control as UTF-8
+        {"bidi\xe2\x80\xaetxt.exe", "bidi<U+202E>txt.exe"},
+        {std::string("nul\0x", 5), "nul<00>x"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(shown_name(row.name), row.shown) << row.shown;
+}
+
 }  // namespace
 }  // namespace qen_command

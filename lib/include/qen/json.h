@@ -94,8 +94,11 @@ private:
     std::mt19937 device_;
 };
 
-QEN_API std::string random_string(json_random& random);           // 0 to 8 letters 'A'..'Z'
-QEN_API json_value random_value(json_random& random, int depth);  // any kind; containers only while depth > 0
+QEN_API std::string random_string(json_random& random);  // 0 to 8 letters 'A'..'Z'
+// Any kind; containers only while depth > 0, and where more than 8 levels
+// remain only on a second, even draw, so that the expected size of a
+// document stays bounded at any depth.
+QEN_API json_value random_value(json_random& random, int depth);
 QEN_API json_value random_boolean(json_random& random);
 QEN_API json_value random_integer(json_random& random);
 QEN_API json_value random_real(json_random& random);

@@ -44,8 +44,14 @@ public:
     void write_text(const char* text);                       // indentation, then every byte raw
     void write_char(int character, bool raw);                // one character, never indented
     void write_bytes(const char* bytes, std::size_t count);  // as write_char(byte, true) of each byte, in one write
-    // True once the stream reported a write error and no string takes the
-    // bytes: nothing written from then on can arrive anywhere.
+    // Lets at most `bytes` more bytes through: the first write that would pass
+    // the limit and every write after it are dropped whole, and write_failed
+    // answers true from then on. A print into a place of bounded size (a
+    // report) thus ends at the bound instead of being made whole first.
+    void set_limit(std::size_t bytes);
+    // True once a write passed the limit, or once the stream reported a write
+    // error and no string takes the bytes: nothing written from then on can
+    // arrive anywhere.
     bool write_failed() const;
 
 private:
@@ -54,6 +60,8 @@ private:
     int level_;
     std::FILE* file_;
     std::string* output_string_;
+    std::size_t room_ = static_cast<std::size_t>(-1);
+    bool cut_ = false;
 };
 
 // The largest text the library reads from a file: the most a signed 32-bit
@@ -69,6 +77,12 @@ inline constexpr std::size_t max_text_size = 2147483647;  // 2^31 - 1
 // "read error on PATH: REASON". Keeps at most `limit` bytes; never throws.
 QEN_API bool read_file(const char* path, std::string& bytes, std::string& error,
                        std::size_t limit = max_text_size) noexcept;
+// As read_file, from a stream already open (such as standard input) from its
+// current position; `name` stands for the path in the error ("<stdin> is
+// larger than LIMIT bytes"). A stream that can tell its size (a regular file)
+// is refused by it before any byte is read. The stream is left open.
+QEN_API bool read_stream(std::FILE* stream, const char* name, std::string& bytes, std::string& error,
+                         std::size_t limit = max_text_size) noexcept;
 // Creates or empties the file and writes every byte; answers true once the
 // bytes reached the system (write, flush and close all succeeded). On failure
 // answers false with `error` saying why: "cannot open PATH for writing:
