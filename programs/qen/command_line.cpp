@@ -130,9 +130,16 @@ const std::vector<option>& parse_options() {
     return options;
 }
 
+const std::vector<option>& dump_options() {
+    static const std::vector<option> options = {
+        {"svg", false, [](command_line& line, std::string_view) { return line.svg = true, std::string(); }},
+    };
+    return options;
+}
+
 const std::vector<option>& options_of(const std::string& command) {
     static const std::vector<option> none;
-    return command == "parse" ? parse_options() : none;
+    return command == "parse" ? parse_options() : command == "dump" ? dump_options() : none;
 }
 
 command_line usage_error(command_line line, std::string error) {
@@ -160,8 +167,15 @@ std::string apply_option(command_line& line, const std::vector<std::string>& arg
     return found->apply(line, arguments[++at]);
 }
 
-// The operands a command needs: parse a grammar and files, check and dump a grammar.
+// The operands a command needs: parse a grammar and files, check and dump a
+// grammar, playground a folder.
 command_line with_operands(command_line line, const std::vector<std::string>& operands) {
+    if (line.command == "playground") {
+        if (operands.empty()) return usage_error(std::move(line), "missing DIR");
+        if (operands.size() > 1) return usage_error(std::move(line), "unexpected argument '" + operands[1] + "'");
+        line.directory = operands.front();
+        return line;
+    }
     if (operands.empty()) return usage_error(std::move(line), "missing GRAMMAR");
     line.grammar = operands.front();
     line.files.assign(operands.begin() + 1, operands.end());
@@ -196,13 +210,16 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h") return line.what = action::help, line;
     if (first == "--version") return line.what = action::version, line;
-    if (first != "parse" && first != "check" && first != "dump") {
+    if (first != "parse" && first != "check" && first != "dump" && first != "playground") {
         if (first.rfind("-", 0) == 0 && first != "-")
             return usage_error(std::move(line), "unknown option '" + first + "'");
         return usage_error(std::move(line), "unknown command '" + first + "'");
     }
     line.command = first;
-    line.what = first == "parse" ? action::parse : first == "check" ? action::check : action::dump;
+    line.what = first == "parse"   ? action::parse
+                : first == "check" ? action::check
+                : first == "dump"  ? action::dump
+                                   : action::playground;
 
     std::vector<std::string> operands;
     bool options_ended = false;
@@ -227,11 +244,13 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
 std::string usage_text(const std::string& command) {
     const std::string parse = "qen parse [OPTIONS] GRAMMAR FILE...\n";
     const std::string check = "qen check GRAMMAR\n";
-    const std::string dump = "qen dump GRAMMAR\n";
+    const std::string dump = "qen dump [--svg] GRAMMAR\n";
+    const std::string playground = "qen playground DIR\n";
     if (command == "parse") return "usage: " + parse;
     if (command == "check") return "usage: " + check;
     if (command == "dump") return "usage: " + dump;
-    return "usage: " + parse + "       " + check + "       " + dump +
+    if (command == "playground") return "usage: " + playground;
+    return "usage: " + parse + "       " + check + "       " + dump + "       " + playground +
            "       qen --help | qen COMMAND --help | qen --version\n";
 }
 
@@ -273,15 +292,27 @@ std::string help_text(const std::string& command) {
         return usage_text(command) +
                "Print the book read from GRAMMAR in the book dump format; faults of the text go to standard error.\n"
                "\n"
+               "Options:\n"
+               "  --svg    print every definition as a railroad diagram instead, all in one SVG document\n"
+               "\n"
                "Exit status: 0 for a grammar without faults, 1 with faults (the dump is printed all the same),\n"
                "2 for a usage error, an unreadable grammar or an output that cannot be written.\n";
+    if (command == "playground")
+        return usage_text(command) +
+               "Write the playground page, DIR/index.html: one self-contained file (open it in a browser, from\n"
+               "the file or any static host) to edit a grammar and a text and see the tree as you type.\n"
+               "DIR is made when it does not exist.\n"
+               "\n"
+               "Exit status: 0 when the page is written, 2 for a usage error or when it cannot be written.\n";
     return usage_text(command) +
            "A grammar author's tool for qen definition texts.\n"
            "\n"
            "Commands:\n"
            "  parse    parse files with a grammar and print their trees\n"
            "  check    report what is wrong or suspicious in a grammar\n"
-           "  dump     print the book a grammar makes\n"
+           "  dump     print the book a grammar makes, or its railroad diagrams\n"
+           "  playground\n"
+           "           write the playground page (a grammar editor in the browser) into a folder\n"
            "\n"
            "Run 'qen COMMAND --help' for the options of a command.\n";
 }

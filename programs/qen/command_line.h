@@ -31,14 +31,16 @@ struct parse_settings {
 inline constexpr unsigned max_jobs = 256;
 inline constexpr int max_depth_limit = 1000000;
 
-enum class action { usage_error, help, version, parse, check, dump };
+enum class action { usage_error, help, version, parse, check, dump, playground };
 
 struct command_line {
     action what = action::usage_error;
-    std::string command;  // "parse", "check" or "dump"; empty for the program as a whole
+    std::string command;  // "parse", "check", "dump" or "playground"; empty for the program as a whole
     std::string error;    // what is wrong, for a usage error
     std::string grammar;
     std::vector<std::string> files;
+    std::string directory;  // where `playground` writes the page
+    bool svg = false;       // `dump --svg`: railroad diagrams instead of the book dump
     parse_settings settings;
 };
 

@@ -1,4 +1,4 @@
-// The three commands of qen, each given its checked command line and giving
+// The commands of qen, each given its checked command line and giving
 // the exit status: 0 success, 1 a file or grammar with faults, 2 a usage,
 // input or output error.
 #pragma once
@@ -14,5 +14,6 @@ inline constexpr int status_trouble = 2;
 int run_parse(const command_line& line);
 int run_check(const command_line& line);
 int run_dump(const command_line& line);
+int run_playground(const command_line& line);
 
 }  // namespace qen_command

@@ -1,10 +1,11 @@
 // `qen check` and `qen dump`: the grammar's findings on standard error, and
-// the book dump on standard output.
+// the book dump (or its railroad diagrams) on standard output.
 #include <cstdio>
 
 #include "commands.h"
 #include "grammar_check.h"
 #include "grammar_file.h"
+#include "qen/diagram.h"
 #include "standard_output.h"
 
 namespace qen_command {
@@ -24,8 +25,12 @@ int run_dump(const command_line& line) {
     const std::vector<diagnostic> faults = reading_faults(grammar.text, grammar.reading_reports.reports);
     write_error_output(render_all(grammar.name, grammar.text, faults));
     std::string dump;
-    qen::printer out(0, nullptr, &dump);
-    grammar.book.dump(out);
+    if (line.svg) {
+        dump = qen::railroad_svg(grammar.book);
+    } else {
+        qen::printer out(0, nullptr, &dump);
+        grammar.book.dump(out);
+    }
     standard_output output;
     if (!output.write(dump) || !output.flush()) {
         write_error_output(output.failure_text());

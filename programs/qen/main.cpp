@@ -1,5 +1,5 @@
 // qen: the grammar author's command. It reads the command line, then runs
-// `parse`, `check` or `dump`; usage errors, help and version are told here.
+// `parse`, `check`, `dump` or `playground`; usage errors, help and version are told here.
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -37,6 +37,8 @@ int run(int argc, char** argv) {
             return run_check(line);
         case action::dump:
             return run_dump(line);
+        case action::playground:
+            return run_playground(line);
     }
     return status_trouble;
 }

@@ -87,12 +87,30 @@ TEST(read_command_line, refuses_what_it_cannot_use_with_a_message) {
         {{"parse", "--space=\\q", "g", "f"},
          "--space takes bytes and the escapes \\t \\n \\r \\v \\f \\\\ \\xHH, not '\\q'"},
         {{"parse", "-", "-"}, "standard input cannot be both the grammar and a file"},
+        {{"playground"}, "missing DIR"},
+        {{"playground", "a", "b"}, "unexpected argument 'b'"},
+        {{"playground", "--svg", "a"}, "unknown option '--svg'"},
+        {{"check", "--svg", "g"}, "unknown option '--svg'"},
+        {{"dump", "--svg=yes", "g"}, "option '--svg' takes no value"},
     };
     for (const auto& row : cases) {
         const command_line line = read_command_line(row.given);
         EXPECT_EQ(line.what, action::usage_error) << row.error;
         EXPECT_EQ(line.error, row.error);
     }
+}
+
+TEST(read_command_line, takes_the_diagram_dump_and_the_playground_folder) {
+    const command_line svg = read_command_line({"dump", "--svg", "g.def"});
+    ASSERT_EQ(svg.what, action::dump) << svg.error;
+    EXPECT_TRUE(svg.svg);
+    EXPECT_EQ(svg.grammar, "g.def");
+    EXPECT_FALSE(read_command_line({"dump", "g.def"}).svg);
+    const command_line playground = read_command_line({"playground", "out/page"});
+    ASSERT_EQ(playground.what, action::playground) << playground.error;
+    EXPECT_EQ(playground.directory, "out/page");
+    EXPECT_EQ(read_command_line({"playground", "--help"}).what, action::help);
+    EXPECT_NE(help_text("playground").find("index.html"), std::string::npos);
 }
 
 TEST(read_command_line, accepts_the_bounds_of_each_number) {
