@@ -21,6 +21,7 @@
 #include "bench_inputs.h"
 #include "qen/book.h"
 #include "qen/text.h"
+#include "qen/tree.h"
 #include "qen_parse_driver.h"
 #ifdef QEN_BENCH_HAVE_PEER
 #include "peer_pegtl.h"
@@ -101,6 +102,52 @@ void reference_parse(benchmark::State& state, const qen::book& grammar, const st
     set_rate(state, text.size());
 }
 
+// Every node's name and span through node_ref, in a cursor walk.
+std::size_t walk_tree(const qen::tree& parsed, bool with_positions) {
+    std::size_t sum = 0;
+    qen::tree_cursor cursor(parsed.root());
+    int depth = 0;
+    while (true) {
+        const qen::node_ref& at = cursor.node();
+        sum += at.name().size() + at.begin() + at.end();
+        if (with_positions) sum += parsed.position(at.begin()).line;
+        if (cursor.to_first_child()) {
+            ++depth;
+            continue;
+        }
+        while (depth > 0 && !cursor.to_next_sibling()) {
+            cursor.to_parent();
+            --depth;
+        }
+        if (depth == 0) return sum;
+    }
+}
+
+// The parse and a full walk of its tree (the name and span of every node);
+// with a shape, the parse writes that shape.
+void qen_parse_and_walk(benchmark::State& state, const qen::book& grammar, const std::string& text,
+                        qen::tree_shape shape) {
+    qen::parse_options options;
+    options.shape = shape;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        const qen::parse_result result = grammar.parse(text, options);
+        if (!result.ok()) return state.SkipWithError("the text did not parse");
+        benchmark::DoNotOptimize(walk_tree(result.value, false));
+        nodes = result.value.node_count();
+    }
+    set_rate(state, text.size());
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+// The walk alone, with or without the position of every node.
+void qen_walk(benchmark::State& state, const qen::book& grammar, const std::string& text, bool with_positions) {
+    const qen::parse_result result = grammar.parse(text, qen::parse_options{});
+    if (!result.ok()) return state.SkipWithError("the text did not parse");
+    for (auto _ : state) benchmark::DoNotOptimize(walk_tree(result.value, with_positions));
+    set_rate(state, text.size());
+}
+
 void qen_make(benchmark::State& state, const std::string& grammar_text) {
     for (auto _ : state) {
         qen::book grammar;
@@ -172,6 +219,12 @@ void register_benchmarks() {
     add("make/qenfmt", [&](benchmark::State& s) { qen_make(s, in.qenfmt_grammar); })->Unit(benchmark::kMicrosecond);
     add("print_tree/documents", [&](benchmark::State& s) { qen_print_tree(s, json, in.documents); });
     add("print_tree/large", [&](benchmark::State& s) { qen_print_tree(s, json, in.large); });
+    add("parse_and_walk/qen/large",
+        [&](benchmark::State& s) { qen_parse_and_walk(s, json, in.large, qen::tree_shape::full); });
+    add("parse_and_walk/qen_tokens/large",
+        [&](benchmark::State& s) { qen_parse_and_walk(s, json, in.large, qen::tree_shape::tokens); });
+    add("walk/qen/large", [&](benchmark::State& s) { qen_walk(s, json, in.large, false); });
+    add("walk_positions/qen/large", [&](benchmark::State& s) { qen_walk(s, json, in.large, true); });
 }
 
 // Keeps the best byte rate of each benchmark's runs (repetitions run

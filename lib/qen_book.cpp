@@ -65,6 +65,7 @@ public:
         if (first_piece != nullptr) node_builder::set_span(*root_, offset(first_piece), offset(last_piece_end));
         return std::move(root_);
     }
+    tree take_value() { return {}; }  // the reference engine makes nodes only
 
     // With `single`: the end of the text after a piece, or the main definition.
     void note_not_single(const char* at, bool second_piece) {
@@ -149,6 +150,7 @@ public:
         if (options_.single && first_piece == nullptr) return not_single(text_.c_str(), false);
         parse_result result;
         result.tree = engine_.take_root(first_piece, last_piece_end);
+        result.value = engine_.take_value();
         result.work = engine_.work();
         return result;
     }

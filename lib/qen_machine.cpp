@@ -13,6 +13,8 @@
 #include "qen_character_table.h"
 #include "qen_node_builder.h"
 #include "qen_report.h"
+#include "qen_tree_access.h"
+#include "qen_tree_shape.h"
 
 namespace qen::detail {
 
@@ -146,12 +148,14 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
       end_(text.c_str() + text.size()),
       strict_(options.strict),
       max_depth_(options.max_depth),
+      shape_(options.shape),
       tally_(program_, text, options),
       tree_(make_packed_tree(program_.names)),
       active_at_(program_.rules.size(), nullptr) {
     fill_space_table(options, space_);
     blanks_are_space_ = space_[static_cast<unsigned char>(' ')];
     frames_.reserve(64);
+    tree_->set_text(std::string_view(text));
     tree_->open_definition(0, 0);  // the root
 }
 
@@ -559,10 +563,29 @@ std::unique_ptr<node> machine_parse::take_root(const char* first_piece, const ch
         tree_->close_definition(0);
     }
     tree_->freeze();
+    if (shape_ != tree_shape::full)
+        tree_ = shape_tree(*tree_, shape_, solid_names(), std::string_view(text_, end_ - text_));
     std::unique_ptr<node> root(node_builder::make_definition("", 0));
     if (first_piece != nullptr) node_builder::set_span(*root, offset(first_piece), offset(last_piece_end));
     if (tree_->record(0).has_children()) node_builder::set_packed_children(*root, *tree_, 0);
     return root;
+}
+
+// By name number, whether the definition of that name is solid; where two
+// definitions share a name, the first one's (the one a lookup finds).
+std::vector<bool> machine_parse::solid_names() const {
+    std::vector<bool> solid(program_.names->names.size(), false);
+    std::vector<bool> seen(solid.size(), false);
+    for (const machine_rule& rule : program_.rules) {
+        if (seen[rule.name]) continue;
+        seen[rule.name] = true;
+        solid[rule.name] = rule.solid;
+    }
+    return solid;
+}
+
+tree machine_parse::take_value() {
+    return tree_access::share(*tree_);
 }
 
 }  // namespace qen::detail

@@ -118,6 +118,9 @@ public:
     void print_attempt(printer& out);
     // The root, with the pieces as its children (packed) and the span given.
     std::unique_ptr<node> take_root(const char* first_piece, const char* last_piece_end);
+    // The same records as an immutable tree; after take_root only.
+    tree take_value();
+    std::vector<bool> solid_names() const;
 
     machine_tally& tally() { return tally_; }
     const machine_program& program() const { return program_; }
@@ -184,6 +187,7 @@ private:
     const char* end_;
     bool strict_;
     int max_depth_;
+    tree_shape shape_;
     bool space_[256];
     bool blanks_are_space_;  // space_[' ']
     machine_tally tally_;

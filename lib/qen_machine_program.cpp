@@ -201,6 +201,7 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
             step.failure_item = static_cast<std::uint32_t>(program->elements.size()) + step.value;
     }
     for (machine_rule& rule : program->rules) find_first_failures(rule, *program);
+    names->seal();
     program->names = std::move(names);
     return program;
 }

@@ -8,20 +8,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "qen/report.h"
+#include "qen_line_index.h"
+
 namespace qen::detail {
 
-// The names a packed tree's records use, by number; they point into the
-// book. The lengths spare the tree print a strlen per line.
+// The names a packed tree's records use, by number. `names` point into the
+// book, for the nodes of the mutable tree, which borrow their names from it;
+// `copies` are the table's own, for qen::tree, which must stay readable
+// after its book is changed or destroyed (the table lives as long as any
+// tree that uses it). The lengths spare the tree print a strlen per line.
 struct name_table {
     std::vector<const char*> names;
     std::vector<std::size_t> lengths;
+    std::vector<std::string_view> copies;  // filled by seal(), each followed by a zero byte
+    std::string copied_bytes;
+
     std::uint32_t add(const char* name, std::size_t length) {
         names.push_back(name);
         lengths.push_back(length);
+        copied_bytes.append(name, length);
+        copied_bytes.push_back('\0');
         return static_cast<std::uint32_t>(names.size() - 1);
+    }
+    // Points the copies into copied_bytes, once every name is added.
+    void seal() {
+        copies.clear();
+        std::size_t at = 0;
+        for (const std::size_t length : lengths) {
+            copies.emplace_back(copied_bytes.data() + at, length);
+            at += length + 1;
+        }
     }
 };
 
@@ -143,8 +166,17 @@ public:
         return read;
     }
     const char* name(std::uint32_t number) const { return names_->names[number]; }
+    std::string_view own_name(std::uint32_t number) const { return names_->copies[number]; }
+    const std::shared_ptr<const name_table>& names() const { return names_; }
     std::size_t name_length(std::uint32_t number) const { return names_->lengths[number]; }
     std::uint64_t size() const { return size_; }  // words written
+
+    // The parsed text, which the caller keeps alive as long as it reads it.
+    void set_text(std::string_view text) { text_ = text; }
+    std::string_view text() const { return text_; }
+    // The line and column of an offset, from an index of the text's lines
+    // built on the first call (once, whichever thread asks first).
+    text_position position(std::size_t offset) const;
 
     // ---- ownership: every node that stands for a record with children holds
     // one reference; the last one released frees the tree. Any thread may
@@ -181,7 +213,13 @@ private:
     std::uint64_t records_ = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> long_extents_;  // record index, extent
     std::atomic<std::int64_t> references_{0};
+    std::string_view text_;
+    mutable std::once_flag lines_built_;
+    mutable std::unique_ptr<line_index> lines_;
 };
+
+// Record chunks this thread keeps for its next parses (for tests).
+std::size_t kept_chunks();
 
 // One reference to a packed tree, released when the holder goes, so that a
 // tree made by a constructor that throws later is not lost.

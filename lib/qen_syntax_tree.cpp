@@ -14,6 +14,8 @@
 #include "qen_machine_tree.h"
 #include "qen_node_builder.h"
 #include "qen_node_memory.h"
+#include "qen_tree_access.h"
+#include "qen_tree_print.h"
 
 namespace qen {
 
@@ -21,6 +23,11 @@ namespace {
 
 detail::packed_ref* packed_of(const node* tagged) {
     return reinterpret_cast<detail::packed_ref*>(reinterpret_cast<std::uintptr_t>(tagged) & ~std::uintptr_t{1});
+}
+
+// The record a packed node stands for, to read its children in place.
+node_ref records_of(const detail::packed_ref& ref) {
+    return detail::tree_access::at(ref.tree, ref.index, ref.tree->record(ref.index).after());
 }
 
 node* tagged(detail::packed_ref* ref) {
@@ -211,25 +218,6 @@ const detail::packed_ref* node_builder::packed_children(const node& owner) {
     return owner.is_packed() ? packed_of(owner.last_child_) : nullptr;
 }
 
-namespace {
-
-// The bytes of the childless records below a record, in order: in preorder
-// they come one after the other, so the walk is one pass over the words.
-void collect_packed_text(const detail::packed_tree& tree, std::uint64_t index, std::string& out) {
-    const detail::packed_record top = tree.record(index);
-    for (std::uint64_t at = top.first_child(); at < top.after();) {
-        const detail::packed_record record = tree.record(at);
-        if (record.leaf) {
-            out.push_back(record.byte);
-        } else if (!record.has_children()) {
-            out.push_back(0);
-        }
-        at += record.header;
-    }
-}
-
-}  // namespace
-
 // Depth first, children in order; only childless nodes give a byte. The walk
 // climbs back through the parent links, so it needs no stack of its own.
 void node::collect_text(std::string& out) const {
@@ -237,7 +225,7 @@ void node::collect_text(std::string& out) const {
     while (true) {
         if (current->is_packed()) {
             const detail::packed_ref* ref = packed_of(current->last_child_);
-            collect_packed_text(*ref->tree, ref->index, out);
+            detail::collect_records_text(records_of(*ref), out);
         } else if (current->last_child_ != nullptr) {
             current = current->last_child_->link_;
             continue;
@@ -252,202 +240,15 @@ void node::collect_text(std::string& out) const {
 
 namespace {
 
-// The tree print through a buffer. Each operation gives exactly the bytes of
-// the printer call named beside it: write_format writes the indentation (two
-// spaces a level, none at level 0 or below), then the formatted text cut to
-// printer::format_limit bytes and ended at its first zero byte; names hold no
-// zero byte, so only a %c of 0 can end a text early. The bytes reach the
-// printer in large raw writes, and the printer's own level is left as it is,
-// as the indent and dedent calls in pairs would leave it.
-class tree_writer {
-public:
-    explicit tree_writer(printer& out) : out_(out), level_(out.level()), buffer_(new char[buffer_size + block]) {}
-    tree_writer(const tree_writer&) = delete;
-    tree_writer& operator=(const tree_writer&) = delete;
-
-    void indent() { ++level_; }  // printer::indent
-    void dedent() { --level_; }  // printer::dedent
-
-    // write_format("%s = '%c'", name, character), for a name of that length.
-    // The tail goes straight into the buffer, byte by byte: copied from a
-    // small array built just before, it would be read back before its bytes
-    // had settled.
-    void name_and_character(const char* name, std::size_t length, std::int32_t character) {
-        const char byte = static_cast<char>(character);  // %c takes the low eight bits
-        const char tail[] = {' ', '=', ' ', '\'', byte, '\''};
-        const std::size_t tail_length = byte == 0 ? 4 : sizeof tail;
-        if (length + tail_length > printer::format_limit) return formatted(name, length, tail, tail_length);
-        write_indentation();
-        put(name, length);
-        make_room(sizeof tail);  // the two bytes past a shorter tail lie beyond used_
-        char* to = buffer_.get() + used_;
-        to[0] = ' ';
-        to[1] = '=';
-        to[2] = ' ';
-        to[3] = '\'';
-        to[4] = byte;
-        to[5] = '\'';
-        used_ += tail_length;
-    }
-    void name_and_character(const char* name, std::int32_t character) {
-        name_and_character(name, std::strlen(name), character);
-    }
-    void opening(const char* name, std::size_t length) {
-        formatted(name, length, "{\n", 2);
-    }  // write_format("%s{\n", name)
-    void opening(const char* name) { opening(name, std::strlen(name)); }
-    void closing() { formatted("", 0, "}\n", 2); }  // write_format("}\n")
-    void line_end() { put("\n", 1); }               // write_char('\n', true)
-
-    // Hands what is buffered to the printer. Called once the print is
-    // complete, never on the way out of an exception.
-    void flush() {
-        if (used_ != 0) out_.write_bytes(buffer_.get(), used_);
-        used_ = 0;
-        stopped_ = out_.write_failed();
-    }
-    // Whether the print should end: its stream failed, so the rest could not
-    // arrive (a tree nested deeply prints indentation quadratic in its depth,
-    // which would take hours to offer a closed pipe).
-    bool stopped() const { return stopped_; }
-
-private:
-    // Flushes go to the printer in pieces of this size, large enough that the
-    // stream passes them straight to the system in few calls.
-    static constexpr std::size_t buffer_size = std::size_t{1} << 18;
-    // Room behind the buffer: runs of spaces are stored in whole blocks of
-    // this size, which may reach up to one block minus a byte past their end.
-    static constexpr std::size_t block = 16;
-    // Indentation is stored in steps of at most this many bytes.
-    static constexpr std::size_t indentation_step = 256;
-
-    void formatted(const char* name, std::size_t length, const char* tail, std::size_t tail_length) {
-        write_indentation();
-        const std::size_t name_length = std::min(length, printer::format_limit);
-        put(name, name_length);
-        put_tail(tail, std::min(tail_length, printer::format_limit - name_length));
-    }
-
-    // The few bytes after a name (at most six), copied one by one.
-    void put_tail(const char* bytes, std::size_t count) {
-        make_room(count);
-        for (std::size_t i = 0; i < count; ++i) buffer_[used_ + i] = bytes[i];
-        used_ += count;
-    }
-
-    // level_ times two spaces. The bytes stored beyond the run lie past used_,
-    // where the next piece overwrites them or the flush leaves them out.
-    void write_indentation() {
-        static constexpr char spaces[block + 1] = "                ";
-        for (std::size_t left = level_ > 0 ? 2 * static_cast<std::size_t>(level_) : 0; left != 0;) {
-            const std::size_t count = std::min(left, indentation_step);
-            make_room(count);
-            for (std::size_t done = 0; done < count; done += block)
-                std::memcpy(buffer_.get() + used_ + done, spaces, block);
-            used_ += count;
-            left -= count;
-        }
-    }
-
-    void put(const char* bytes, std::size_t count) {
-        if (count > buffer_size) {
-            flush();
-            return out_.write_bytes(bytes, count);
-        }
-        make_room(count);
-        copy_short(buffer_.get() + used_, bytes, count);
-        used_ += count;
-    }
-
-    // memcpy for the short pieces a tree print is made of: up to 16 bytes as
-    // two fixed-size copies that overlap in the middle, which the compiler
-    // turns into plain loads and stores instead of a call or a string move.
-    static void copy_short(char* to, const char* from, std::size_t count) {
-        if (count > 16) {
-            std::memcpy(to, from, count);
-        } else if (count >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + count - 8, from + count - 8, 8);
-        } else if (count >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + count - 4, from + count - 4, 4);
-        } else {
-            for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-        }
-    }
-
-    void make_room(std::size_t count) {
-        if (count > buffer_size - used_) flush();
-    }
-
-    printer& out_;
-    int level_;
-    std::size_t used_ = 0;
-    bool stopped_ = false;
-    std::unique_ptr<char[]> buffer_;
-};
-
-// The packed records below a node print as the nodes they stand for would,
-// without being made nodes. A record prints on one line when it is childless
-// or its only child is (its name, and the byte of the one or the other);
-// true when it did. `child` receives the first child read for the test.
-bool print_one_line(const detail::packed_tree& tree, const detail::packed_record& record, const char* name,
-                    std::size_t length, detail::packed_record& child, tree_writer& out) {
-    if (!record.has_children()) {
-        out.name_and_character(name, length, record.leaf ? record.byte : 0);
-        return true;
-    }
-    child = tree.record(record.first_child());
-    if (child.after() != record.after() || child.has_children()) return false;
-    out.name_and_character(name, length, child.leaf ? child.byte : 0);
-    return true;
-}
-
-// The record and everything below it, in the order of print_subtree below;
-// a list of the ends of the open records stands for the parent links. Each
-// record is read once: a record in the brace form hands its first child,
-// read for the test of the one-line form, on to be printed next (the two
-// take turns in two slots, since copying a record read just before stalls).
-void print_packed(const detail::packed_tree& tree, std::uint64_t top, const char* top_name, tree_writer& out) {
-    std::vector<std::uint64_t> open_ends;
-    detail::packed_record slots[2];
-    int current = 0;
-    slots[current] = tree.record(top);
-    while (!out.stopped()) {
-        const detail::packed_record& record = slots[current];
-        const bool is_top = record.index == top;
-        const char* name = is_top ? top_name : tree.name(record.name);
-        const std::size_t length = is_top ? std::strlen(top_name) : tree.name_length(record.name);
-        if (!print_one_line(tree, record, name, length, slots[1 - current], out)) {
-            out.opening(name, length);
-            out.indent();
-            open_ends.push_back(record.after());
-            current = 1 - current;
-            continue;
-        }
-        std::uint64_t at = record.after();
-        while (true) {
-            if (open_ends.empty()) return;
-            out.line_end();
-            if (at < open_ends.back()) break;
-            at = open_ends.back();
-            open_ends.pop_back();
-            out.dedent();
-            out.closing();
-        }
-        slots[current] = tree.record(at);
-    }
-}
-
 // Three forms: a childless node and a node whose only child is childless
 // print on one line without a line end; any other node prints its name and
 // "{", its children one level deeper each followed by a line end, and "}".
 // Prints the opening of a node in the third form and answers true, or the
 // whole node in one of the first two (or a node with packed children, whole)
 // and answers false.
-bool open_node(const node& current, tree_writer& out) {
+bool open_node(const node& current, detail::tree_writer& out) {
     if (const detail::packed_ref* packed = node_builder::packed_children(current)) {
-        print_packed(*packed->tree, packed->index, current.name(), out);
+        detail::print_records(records_of(*packed), current.name(), out);
         return false;
     }
     const node* only_or_last = current.last_child();
@@ -469,7 +270,7 @@ bool open_node(const node& current, tree_writer& out) {
 // Depth first without a stack: a finished node is followed by its next
 // sibling, and the last child closes its parent, climbing through the
 // parent links up to the top.
-void print_subtree(const node& top, tree_writer& out) {
+void print_subtree(const node& top, detail::tree_writer& out) {
     const node* current = &top;
     while (!out.stopped()) {
         if (open_node(*current, out)) {
@@ -493,7 +294,7 @@ void print_subtree(const node& top, tree_writer& out) {
 }  // namespace
 
 void node::print_tree(printer& out) const {
-    tree_writer writer(out);
+    detail::tree_writer writer(out);
     print_subtree(*this, writer);
     writer.flush();
 }

@@ -1,9 +1,11 @@
 // Reads "name = value;" settings with a grammar, pulls the values out of
-// the tree by name and span, and tells where a faulty text goes wrong.
+// the tree by name, with their lines, and tells where a faulty text goes
+// wrong.
 #include <qen/book.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main() {
     qen::book grammar;
@@ -23,11 +25,13 @@ int main() {
     const std::string good = "width = 80;\ndebug = on;\n";
     const qen::parse_result parsed = grammar.parse(good, options);
     if (!parsed) return 1;
-    for (const qen::node& setting : parsed.tree->children()) {
-        const qen::node* key = setting.find_child("key");
-        const qen::node* value = setting.find_child("value");
-        std::printf("%.*s -> %.*s\n", static_cast<int>(key->matched_text(good).size()), key->matched_text(good).data(),
-                    static_cast<int>(value->matched_text(good).size()), value->matched_text(good).data());
+    // parsed.value is the tree as an immutable value: node_refs read it in
+    // place, allocating nothing, from any number of threads.
+    for (const qen::node_ref setting : parsed.value.root().children("setting")) {
+        const std::string_view key = setting.find_child("key").text();
+        const std::string_view value = setting.find_child("value").text();
+        std::printf("line %zu: %.*s -> %.*s\n", parsed.value.position(setting.begin()).line,
+                    static_cast<int>(key.size()), key.data(), static_cast<int>(value.size()), value.data());
     }
 
     const std::string bad = "width = 80;\nport = = 8080;\n";

@@ -26,10 +26,9 @@ void print_usage() {
 bool print_target(const qen::book& grammar, const char* target_path) {
     const std::string target = qen::programs::read_or_complain(program_name, target_path);
     std::printf("\n\n");
-    bool memory_ran_out = false;
-    if (std::unique_ptr<qen::node> tree = qen::programs::parse_tree(grammar, target, memory_ran_out))
-        tree->print_tree(stdout);
-    return !memory_ran_out;
+    const qen::parse_result parsed = grammar.parse(target, qen::parse_options{});
+    if (parsed.ok()) parsed.value.print(stdout);
+    return parsed.error.failure != qen::parse_failure::out_of_memory;
 }
 
 int print_qen(int argc, char** argv) {

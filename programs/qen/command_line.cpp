@@ -83,6 +83,19 @@ std::string set_jobs(command_line& line, std::string_view value) {
                : "--jobs takes a number from 1 to " + std::to_string(max_jobs) + ", not '" + std::string(value) + "'";
 }
 
+std::string set_shape(command_line& line, std::string_view value) {
+    if (value == "full") {
+        line.settings.shape = qen::tree_shape::full;
+    } else if (value == "tokens") {
+        line.settings.shape = qen::tree_shape::tokens;
+    } else if (value == "compact") {
+        line.settings.shape = qen::tree_shape::compact;
+    } else {
+        return "--shape takes full, tokens or compact, not '" + std::string(value) + "'";
+    }
+    return {};
+}
+
 const std::vector<option>& parse_options() {
     static const std::vector<option> options = {
         {"strict", false,
@@ -99,6 +112,7 @@ const std::vector<option>& parse_options() {
                               std::string(value) + "'";
          }},
         {"tree", true, set_tree},
+        {"shape", true, set_shape},
         {"jobs", true, set_jobs},
         {"budget", true,
          [](command_line& line, std::string_view value) {
@@ -275,6 +289,9 @@ std::string help_text(const std::string& command) {
                "  --tree=FORMAT    none (default), text (the tree print format) or json (one object a line:\n"
                "                   {\"file\":F,\"tree\":NODE}, each NODE with \"name\", \"begin\", \"end\" and either\n"
                "                   \"children\" or a leaf's \"character\"; \"tree\" is null for a file that failed)\n"
+               "  --shape=SHAPE    full (default: every matched byte a leaf), tokens (a solid definition\n"
+               "                   entered from a non-solid one is one leaf) or compact (tokens without\n"
+               "                   literal leaves and without chains of single children)\n"
                "  -j N, --jobs=N   parse on N threads (default: one per core); the output is the same for any N\n"
                "  --budget=N       steps of work allowed per byte of text (default: 1000)\n"
                "  --max-depth=N    deepest nesting of sub definitions (default: 500000, at most 1000000)\n"

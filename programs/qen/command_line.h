@@ -21,6 +21,7 @@ struct parse_settings {
     bool single = false;
     qen::byte_set white_space = qen::byte_set::c_white_space();
     tree_format tree = tree_format::none;
+    qen::tree_shape shape = qen::tree_shape::full;
     unsigned jobs = 0;  // 0: one thread per core
     std::uint64_t budget = qen::work_per_text_byte;
     int max_depth = qen::max_nesting_depth;

@@ -18,6 +18,7 @@
 #include "progress_line.h"
 #include "report_messages.h"
 #include "standard_output.h"
+#include "tree_output.h"
 #include "worker_threads.h"
 
 namespace qen_command {
@@ -101,15 +102,22 @@ private:
         return false;
     }
 
+    file_outcome trouble(std::size_t index, const std::string& reason) const {
+        file_outcome outcome;
+        outcome.diagnostics = "qen: error: " + diagnostic_name(line_.files[index]) + ": " + reason + "\n";
+        outcome.status = 2;
+        return outcome;
+    }
+
     void work() {
         for (std::size_t index; work_.take(index);) {
             file_outcome outcome;
             try {
                 outcome = parse_file(grammar_.book, line_.settings, line_.files[index], standard_input_);
             } catch (const std::bad_alloc&) {
-                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": memory ran out\n", 2};
+                outcome = trouble(index, "memory ran out");
             } catch (const std::exception& error) {
-                outcome = {{}, "qen: error: " + diagnostic_name(line_.files[index]) + ": " + error.what() + "\n", 2};
+                outcome = trouble(index, error.what());
             }
             work_.finish(index, std::move(outcome));
         }
@@ -123,9 +131,12 @@ private:
         for (std::size_t index = 0; index < line_.files.size(); ++index) {
             file_outcome outcome;
             while (!work_.next_outcome(progress_redraw_every, outcome)) progress_.update(index, bytes_done);
-            if (!outcome.diagnostics.empty() || !outcome.output.empty()) progress_.clear();
+            if (!outcome.diagnostics.empty() || !outcome.output.empty() || !outcome.tree.empty()) progress_.clear();
             write_error_output(outcome.diagnostics);
             if (!output_.write(outcome.output)) return status_trouble;
+            if (!write_tree(line_.settings, outcome.tree, output_)) return status_trouble;
+            outcome.tree = qen::tree();  // its records go before the next file's
+            if (!output_.write(outcome.output_after)) return status_trouble;
             // A tree on the terminal is out before the progress line is drawn again.
             if (progress_.enabled() && !output_.flush()) return status_trouble;
             status = std::max(status, outcome.status);

@@ -22,25 +22,18 @@ bool has_place(qen::parse_failure failure) {
     return failure != qen::parse_failure::out_of_memory && failure != qen::parse_failure::text_too_large;
 }
 
-std::string tree_output(const parse_settings& settings, const std::string& name, const qen::node* tree) {
-    std::string out;
+// The bytes around the tree: the JSON object that holds it (null for no
+// tree); the tree print stands alone.
+void frame_tree(const parse_settings& settings, const std::string& name, const qen::tree& parsed,
+                file_outcome& outcome) {
     if (settings.tree == tree_format::json) {
-        out = "{\"file\":";
-        append_json_string(out, name);
-        out += ",\"tree\":";
-        if (tree != nullptr) {
-            append_tree_json(out, *tree);
-        } else {
-            out += "null";
-        }
-        out += "}\n";
-    } else if (settings.tree == tree_format::text && tree != nullptr) {
-        qen::printer print(0, nullptr, &out);
-        tree->print_tree(print);
-        // A tree printed on one line (an empty text's root) gets its line end.
-        if (out.empty() || out.back() != '\n') out += '\n';
+        outcome.output = "{\"file\":";
+        append_json_string(outcome.output, name);
+        outcome.output += ",\"tree\":";
+        if (parsed.empty()) outcome.output += "null";
+        outcome.output_after = "}\n";
     }
-    return out;
+    if (settings.tree != tree_format::none) outcome.tree = parsed;
 }
 
 }  // namespace
@@ -53,6 +46,7 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
     options.white_space = settings.white_space;
     options.work_per_byte = settings.budget;
     options.max_depth = settings.max_depth;
+    options.shape = settings.shape;
     return options;
 }
 
@@ -77,7 +71,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     std::string file_text;
     if (path != "-" && !read_input(path, file_text, outcome.diagnostics)) {
         outcome.status = 2;
-        outcome.output = tree_output(settings, name, nullptr);
+        frame_tree(settings, name, qen::tree(), outcome);
         return outcome;
     }
     const std::string& text = path == "-" ? standard_input : file_text;
@@ -92,7 +86,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     outcome.diagnostics = render_all(diagnostic_name(path), text, lines);
     // Memory that ran out is trouble of the run, not a fault of the file.
     outcome.status = parsed.ok() ? 0 : parsed.error.failure == qen::parse_failure::out_of_memory ? 2 : 1;
-    outcome.output = tree_output(settings, name, parsed.tree.get());
+    frame_tree(settings, name, parsed.value, outcome);
     return outcome;
 }
 

@@ -11,10 +11,14 @@
 
 namespace qen_command {
 
+// What the command writes for one file: `output`, then `tree` in the
+// settings' format as it is walked (write_tree), then `output_after`.
 struct file_outcome {
-    std::string output;       // for standard output: the tree, or nothing
+    std::string output;       // for standard output, before the tree
     std::string diagnostics;  // for standard error
     int status = 0;           // 0 parsed, 1 did not parse, 2 could not be read
+    qen::tree tree;           // empty unless written; its text is gone
+    std::string output_after;
 };
 
 // The parse options the settings give, with reports to `sink`.
@@ -22,8 +26,8 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
 
 // Parses the file (or `standard_input` for "-") and renders what the command
 // writes for it: warnings for the matcher's reports, an error for a failed
-// parse, and the tree in the settings' format. The tree is destroyed here,
-// on the calling thread.
+// parse, and the tree to be written in the settings' format. The tree is
+// kept only when it is to be written.
 file_outcome parse_file(const qen::book& grammar, const parse_settings& settings, const std::string& path,
                         const std::string& standard_input);
 

@@ -111,7 +111,7 @@ std::string playground_parse_json(const playground_grammar& grammar, const std::
         }
     }
     if (parsed.ok()) {
-        append_tree_json(out, *parsed.tree);
+        append_tree_json(out, parsed.value.root());
     } else {
         out += "null";
     }

@@ -23,6 +23,11 @@ bool standard_output::flush() {
     return error_ == 0;
 }
 
+bool standard_output::check_stream() {
+    if (error_ == 0 && std::ferror(stdout) != 0) error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
+
 std::string standard_output::failure_text() const {
     return std::string("qen: error: cannot write standard output: ") + std::strerror(error_) + "\n";
 }

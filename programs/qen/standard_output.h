@@ -13,6 +13,9 @@ public:
     bool write(std::string_view bytes);
     // Hands what stdio holds to the system; false once any write has failed.
     bool flush();
+    // Takes note of an error of stdout from writes made around this class
+    // (a print straight to the stream); false once any write has failed.
+    bool check_stream();
     bool failed() const { return error_ != 0; }
     // "qen: error: cannot write standard output: REASON" and a line end.
     std::string failure_text() const;

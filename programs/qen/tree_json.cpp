@@ -1,6 +1,6 @@
-// JSON export of a syntax tree: a walk down first children and along
-// siblings, climbing parent links to close what it opened, so it needs no
-// stack however deep the tree is.
+// JSON export of a parsed tree: a cursor walk down first children and along
+// siblings, climbing back to close what it opened, so it needs no stack of
+// its own however deep the tree is.
 #include "tree_json.h"
 
 #include <cstdio>
@@ -39,21 +39,32 @@ const char* short_escape(unsigned char byte) {
     }
 }
 
+void append_number(std::string& out, std::size_t number) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%zu", number);
+    out.append(digits, static_cast<std::size_t>(length));
+}
+
 // Opens a node: its name and span, then its byte (a leaf, closed at once)
 // or the start of its children.
-void open_node(std::string& out, const qen::node& item) {
+void open_node(std::string& out, const qen::node_ref& item) {
     out += "{\"name\":";
     append_json_string(out, item.name());
-    out += ",\"begin\":" + std::to_string(item.span_begin()) + ",\"end\":" + std::to_string(item.span_end());
-    if (is_leaf(item)) {
-        out += ",\"character\":" + std::to_string(static_cast<unsigned char>(item.character())) + "}";
+    out += ",\"begin\":";
+    append_number(out, item.begin());
+    out += ",\"end\":";
+    append_number(out, item.end());
+    if (item.is_leaf()) {
+        out += ",\"character\":";
+        append_number(out, static_cast<unsigned char>(item.byte()));
+        out += '}';
     } else {
         out += ",\"children\":[";
     }
 }
 
-void close_node(std::string& out, const qen::node& item) {
-    if (!is_leaf(item)) out += "]}";
+void close_node(std::string& out, const qen::node_ref& item) {
+    if (!item.is_leaf()) out += "]}";
 }
 
 }  // namespace
@@ -82,30 +93,34 @@ void append_json_string(std::string& out, std::string_view bytes) {
     out += '"';
 }
 
-bool is_leaf(const qen::node& item) {
-    return item.first_child() == nullptr && item.character() != 0;
-}
-
-void append_tree_json(std::string& out, const qen::node& root) {
-    const qen::node* current = &root;
+bool write_tree_json(const qen::node_ref& root, std::string& pending, std::size_t piece,
+                     const std::function<bool(std::string_view)>& write) {
+    auto hand_over = [&] {
+        if (pending.size() < piece) return true;
+        const bool written = write(pending);
+        pending.clear();
+        return written;
+    };
+    qen::tree_cursor cursor(root);
     for (;;) {
-        open_node(out, *current);
-        if (const qen::node* first = current->first_child()) {
-            current = first;
-            continue;
-        }
+        open_node(pending, cursor.node());
+        if (!hand_over()) return false;
+        if (cursor.to_first_child()) continue;
         // Close the node and every ancestor it was the last child of.
         for (;;) {
-            close_node(out, *current);
-            if (current == &root) return;
-            if (const qen::node* next = current->next_sibling()) {
-                out += ',';
-                current = next;
+            close_node(pending, cursor.node());
+            if (cursor.node() == root) return hand_over();
+            if (cursor.to_next_sibling()) {
+                pending += ',';
                 break;
             }
-            current = current->parent();
+            cursor.to_parent();
         }
     }
+}
+
+void append_tree_json(std::string& out, const qen::node_ref& root) {
+    write_tree_json(root, out, static_cast<std::size_t>(-1), [](std::string_view) { return true; });
 }
 
 }  // namespace qen_command

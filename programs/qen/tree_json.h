@@ -2,10 +2,11 @@
 // with its children, a leaf with its byte; any bytes give valid JSON.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "qen/node.h"
+#include "qen/tree.h"
 
 namespace qen_command {
 
@@ -16,17 +17,18 @@ namespace qen_command {
 // strings of valid UTF-8 give the same text.
 void append_json_string(std::string& out, std::string_view bytes);
 
-// Whether a node is a matched byte or string (a leaf) rather than the match
-// of a definition, which has children or, when it matched without building
-// any, none. A leaf never holds the zero byte, since no element matches it,
-// and a definition's node holds 0.
-bool is_leaf(const qen::node& item);
-
 // Appends the tree on one line: {"name":N,"begin":B,"end":E,"children":[...]}
-// for an inner node, {"name":N,"begin":B,"end":E,"character":C} for a leaf,
-// where B and E are the span's byte offsets and C the byte, 0-255. The walk
-// follows parent and sibling links instead of recursing, so a tree of any
-// depth is written in constant stack.
-void append_tree_json(std::string& out, const qen::node& root);
+// for a definition's node, {"name":N,"begin":B,"end":E,"character":C} for a
+// leaf, where B and E are the span's byte offsets and C the leaf's byte,
+// 0-255. The walk goes through a tree_cursor, so a tree of any depth is
+// written in constant stack.
+void append_tree_json(std::string& out, const qen::node_ref& root);
+
+// The same in pieces: whenever `pending` holds at least `piece` bytes they
+// go to `write` and `pending` is emptied, so a large tree never stands in
+// memory whole. Stops early, answering false, once a write fails; what is
+// left in `pending` at the end is the caller's to write.
+bool write_tree_json(const qen::node_ref& root, std::string& pending, std::size_t piece,
+                     const std::function<bool(std::string_view)>& write);
 
 }  // namespace qen_command

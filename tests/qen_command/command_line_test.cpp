@@ -36,6 +36,13 @@ TEST(read_command_line, keeps_the_library_defaults_and_lets_the_last_repeat_win)
     EXPECT_EQ(plain.settings.budget, qen::work_per_text_byte);
     EXPECT_EQ(plain.settings.max_depth, qen::max_nesting_depth);
     EXPECT_EQ(read_command_line({"parse", "--tree=json", "--tree=text", "g", "f"}).settings.tree, tree_format::text);
+    EXPECT_EQ(plain.settings.shape, qen::tree_shape::full);
+    EXPECT_EQ(read_command_line({"parse", "--shape=tokens", "g", "f"}).settings.shape, qen::tree_shape::tokens);
+    EXPECT_EQ(read_command_line({"parse", "--shape=compact", "--shape=full", "g", "f"}).settings.shape,
+              qen::tree_shape::full);
+    const command_line wrong = read_command_line({"parse", "--shape=small", "g", "f"});
+    EXPECT_EQ(wrong.what, action::usage_error);
+    EXPECT_NE(wrong.error.find("--shape takes full, tokens or compact, not 'small'"), std::string::npos) << wrong.error;
 }
 
 TEST(read_command_line, reads_lenient_against_strict_and_the_short_jobs_option) {

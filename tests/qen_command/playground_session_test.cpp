@@ -25,7 +25,7 @@ std::string expected_answer(const std::string& grammar, const std::string& text,
     quiet.sink = &reports;
     const qen::parse_result parsed = book.parse(text, quiet);
     std::string out = "{\"file\":\"<stdin>\",\"tree\":";
-    append_tree_json(out, *parsed.tree);
+    append_tree_json(out, parsed.value.root());
     return out + ",\"problems\":[]}";
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -62,7 +63,7 @@ TEST(append_tree_json, gives_names_spans_children_and_leaf_bytes) {
     const qen::parse_result parsed = grammar.parse(text, options);
     ASSERT_TRUE(parsed.ok()) << parsed.error.message;
     std::string out;
-    append_tree_json(out, *parsed.tree);
+    append_tree_json(out, parsed.value.root());
     EXPECT_EQ(
         out,
         R"({"name":"","begin":0,"end":10,"children":[)"
@@ -86,32 +87,55 @@ TEST(append_tree_json, keeps_a_definition_that_matched_nothing_an_inner_node_and
     const qen::parse_result parsed = grammar.parse("\xe9y", options);
     ASSERT_TRUE(parsed.ok()) << parsed.error.message;
     std::string out;
-    append_tree_json(out, *parsed.tree->first_child());
+    append_tree_json(out, parsed.value.root().first_child());
     EXPECT_EQ(out, R"({"name":"item","begin":0,"end":2,"children":[)"
                    R"({"name":"CTYPE_utf8","begin":0,"end":1,"character":233},)"
                    R"({"name":"nothing","begin":1,"end":1,"children":[]},)"
                    R"({"name":"<CHARACTER>","begin":1,"end":2,"character":121}]})");
 }
 
-// Without recursion the walk takes no stack per level: a chain far deeper
-// than a recursive walk could follow is written whole.
-TEST(append_tree_json, writes_a_tree_of_a_million_levels) {
-    constexpr int depth = 1000000;
-    auto root = std::make_unique<qen::node>("level", 0);
-    qen::node* deepest = root.get();
-    for (int level = 1; level < depth; ++level) {
-        auto* child = new qen::node("level", 0);
-        deepest->add_child(child);
-        deepest = child;
-    }
-    deepest->add_child(new qen::node("leaf", 'z'));
-    std::string out;
-    append_tree_json(out, *root);
-    const std::string inner = R"({"name":"level","begin":0,"end":0,"children":[)";
-    EXPECT_EQ(out.size(),
-              depth * (inner.size() + 2) + std::string(R"({"name":"leaf","begin":0,"end":0,"character":122})").size());
-    EXPECT_EQ(out.substr(0, 2 * inner.size()), inner + inner);
-    EXPECT_EQ(out.substr(out.size() - 6), "]}]}]}");
+// Without recursion the walk takes no stack per level: a chain of nested
+// parentheses far deeper than a recursive walk could follow is written
+// whole, in pieces no longer than asked for plus one node.
+TEST(append_tree_json, writes_a_tree_of_four_hundred_thousand_levels_in_pieces) {
+    constexpr std::size_t depth = 400000;
+    qen::book grammar;
+    qen::report_list reports;
+    ASSERT_TRUE(grammar.make("doc = level;\nlevel = '(', ?level, ')';\n", reports));
+    qen::parse_options options;
+    options.sink = &reports;
+    const std::string text = std::string(depth, '(') + std::string(depth, ')');
+    const qen::parse_result parsed = grammar.parse(text, options);
+    ASSERT_TRUE(parsed.ok()) << parsed.error.message;
+
+    std::string whole;
+    append_tree_json(whole, parsed.value.root());
+    std::string pieces;
+    std::string pending;
+    std::size_t longest = 0;
+    ASSERT_TRUE(write_tree_json(parsed.value.root(), pending, 4096, [&](std::string_view piece) {
+        longest = std::max(longest, piece.size());
+        pieces.append(piece);
+        return true;
+    }));
+    pieces += pending;
+    EXPECT_EQ(pieces, whole);
+    EXPECT_GE(longest, 4096u);
+    EXPECT_LT(longest, 4096u + 200);
+
+    const std::string outermost = R"({"name":"","begin":0,"end":800000,"children":[)"
+                                  R"({"name":"doc","begin":0,"end":800000,"children":[)"
+                                  R"({"name":"level","begin":0,"end":800000,"children":[)"
+                                  R"({"name":"<CHARACTER>","begin":0,"end":1,"character":40},)"
+                                  R"({"name":"level","begin":1,"end":799999,"children":[)";
+    EXPECT_EQ(whole.substr(0, outermost.size()), outermost);
+    const std::string innermost = R"({"name":"level","begin":399999,"end":400001,"children":[)"
+                                  R"({"name":"<CHARACTER>","begin":399999,"end":400000,"character":40},)"
+                                  R"({"name":"<CHARACTER>","begin":400000,"end":400001,"character":41}]})";
+    EXPECT_NE(whole.find(innermost), std::string::npos);
+    const std::string last = R"({"name":"<CHARACTER>","begin":799999,"end":800000,"character":41}]}]}]})";
+    EXPECT_EQ(whole.substr(whole.size() - last.size()), last);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '['), static_cast<long>(depth + 2));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "qen/export.h"
 #include "qen/node.h"
 #include "qen/report.h"
+#include "qen/tree.h"
 
 namespace qen {
 
@@ -89,6 +90,10 @@ struct parse_options {
     std::uint64_t work_per_byte = work_per_text_byte;    // see work_per_text_byte
     std::uint64_t nodes_per_byte = nodes_per_text_byte;  // see nodes_per_text_byte
     int max_depth = max_nesting_depth;                   // nesting of sub definitions
+    // The shape of the tree: one node per matched element (full), or tokens
+    // as single leaves (tokens, compact); see tree_shape. The shapes other
+    // than full are written from the full tree once the parse succeeded.
+    tree_shape shape = tree_shape::full;
 };
 
 // Why a parse failed.
@@ -116,9 +121,13 @@ struct parse_error {
     std::string message;  // "2:8: expected one of '\"', 'true', number; found '='"
 };
 
-// A parse's tree, or why there is none.
+// A parse's tree, or why there is none. The tree comes two ways over the
+// same records: `value`, the immutable tree, read in place from any number of
+// threads and valid after the book is gone; and `tree`, the mutable root
+// node, whose children become nodes where a call first reaches them.
 struct parse_result {
     std::unique_ptr<node> tree;  // null after a failure
+    qen::tree value;             // empty after a failure
     parse_error error;
     std::uint64_t work = 0;  // steps of work the parse took (see work_per_text_byte)
     bool ok() const { return tree != nullptr; }
