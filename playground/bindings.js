@@ -13,7 +13,8 @@ function makeQenBindings(Module) {
     }
   }
 
-  // Options: strict, single (booleans), space (the white-space set with the
+  // Options: strict (true unless given false, as `qen parse` is strict unless
+  // told --lenient), single (boolean), space (the white-space set with the
   // escapes of `qen parse --space`, empty for the default) and budget
   // (steps per byte of text, 0 for the default).
   // The answer as JSON text, as the module writes it.
@@ -23,7 +24,7 @@ function makeQenBindings(Module) {
       withText(text, (textPointer, textSize) =>
         withText(settings.space || "", (spacePointer) =>
           Module.UTF8ToString(Module._qen_playground_parse(grammarPointer, grammarSize, textPointer, textSize,
-            settings.strict ? 1 : 0, settings.single ? 1 : 0, spacePointer,
+            settings.strict === false ? 0 : 1, settings.single ? 1 : 0, spacePointer,
             settings.budget || 0)))));
   }
 

@@ -130,7 +130,8 @@ def check_against_native(driver, qen, folder):
             (GRAMMAR, "ab = 12", {"strict": True, "single": True}, ["--strict", "--single"]),
             (GRAMMAR, "ab = 12\ncd = 3", {"single": True}, ["--single"]),
             (GRAMMAR, "ab=1", {"space": "\\n"}, ["--space=\\n"]),
-            (FAULTY_GRAMMAR, "ab", {}, [])]:
+            (FAULTY_GRAMMAR, "ab", {}, []),
+            (FAULTY_GRAMMAR, "ab", {"strict": False}, ["--lenient"])]:
         with open(grammar_path, "w") as out:
             out.write(grammar)
         result = page_parse(driver, grammar, text, options)
