@@ -291,28 +291,6 @@ TEST(report_sinks, the_default_sink_prints_each_report_in_its_printed_form) {
 // Thousands of faulty lines each repeat the rest of the grammar in their
 // report; the reports of one make stop at their bound with one note (the
 // fault: 20,000 such lines printed 2 GB).
-TEST(report_sinks, the_reports_of_one_make_are_bounded) {
-    std::string grammar_text;
-    for (int line = 0; line < 20'000; ++line) grammar_text += "d" + std::to_string(line) + " = 'xy';\n";
-    struct counting_sink : report_sink {
-        std::size_t bytes = 0;
-        std::size_t count = 0;
-        std::string last;
-        void receive(const report& item) override {
-            bytes += printed_form(item).size();
-            ++count;
-            last = item.message;
-        }
-    } sink;
-    book grammar;
-    EXPECT_FALSE(grammar.make(grammar_text, sink));
-    const std::size_t bound = std::max(min_report_bytes, report_bytes_per_text_byte * grammar_text.size());
-    EXPECT_LE(sink.bytes, bound + 200);
-    EXPECT_GT(sink.bytes, bound / 2);
-    EXPECT_EQ(sink.last.rfind("further reports are left out", 0), 0u) << sink.last;
-    EXPECT_EQ(grammar.subdefinitions().size(), 19'999u);  // reading went on; only the reports stopped
-}
-
 // Counts what reaches it and keeps the last message.
 struct counting_sink : report_sink {
     std::size_t bytes = 0;
@@ -324,6 +302,19 @@ struct counting_sink : report_sink {
         last = item.message;
     }
 };
+
+TEST(report_sinks, the_reports_of_one_make_are_bounded) {
+    std::string grammar_text;
+    for (int line = 0; line < 20'000; ++line) grammar_text += "d" + std::to_string(line) + " = 'xy';\n";
+    counting_sink sink;
+    book grammar;
+    EXPECT_FALSE(grammar.make(grammar_text, sink));
+    const std::size_t bound = std::max(min_report_bytes, report_bytes_per_text_byte * grammar_text.size());
+    EXPECT_LE(sink.bytes, bound + 200);
+    EXPECT_GT(sink.bytes, bound / 2);
+    EXPECT_EQ(sink.last.rfind("further reports are left out", 0), 0u) << sink.last;
+    EXPECT_EQ(grammar.subdefinitions().size(), 19'999u);  // reading went on; only the reports stopped
+}
 
 // A failed attempt nested thousands of levels deep, and one of a chain of
 // thousands of definitions that matched nothing: their tree prints (the
