@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qen/book.h"
+#include "qen_definition_read2.h"
 #include "qen_machine.h"
 #include "qen_machine_program.h"
 #include "qen_node_builder.h"
@@ -120,8 +121,11 @@ public:
 template <typename Engine>
 class parse_driver {
 public:
-    parse_driver(Engine& engine, const std::string& text, const parse_options& options)
-        : engine_(engine), text_(text), end_(text.c_str() + text.size()), options_(options) {
+    // `whole_text`: the text is one match of the main definition (a version
+    // 2 book), so a main definition that matched no text where more text
+    // follows is a mismatch at the furthest failure, not a loop.
+    parse_driver(Engine& engine, const std::string& text, const parse_options& options, bool whole_text = false)
+        : engine_(engine), text_(text), end_(text.c_str() + text.size()), options_(options), whole_text_(whole_text) {
         fill_space_table(options, space_);
     }
 
@@ -136,6 +140,10 @@ public:
             const char* first_matched = nullptr;
             const char* last_matched_end = nullptr;
             if (!engine_.match_piece(cursor, end, first_matched, last_matched_end)) return failed(end);
+            if (end == cursor && whole_text_) {
+                engine_.keep_piece();
+                return not_single(cursor, true);
+            }
             if (end == cursor) {
                 report_loop(cursor);
                 return failure_at(parse_failure::loop, cursor);
@@ -234,6 +242,7 @@ private:
     const std::string& text_;
     const char* end_;
     const parse_options& options_;
+    bool whole_text_;
     bool space_[256];
 };
 
@@ -278,6 +287,13 @@ void book::make(const std::string& text) {
 bool book::make(const std::string& text, report_sink& sink) {
     detail::report_route route(sink, text);
     const char* cursor = text.c_str();
+    format_version_ = 1;
+    if (const char* after = nullptr; detail::declares_version2(cursor, after)) {
+        format_version_ = 2;
+        clear();
+        detail::read_version2(text.c_str(), after, *this, subdefinitions_);
+        return route.reports() == 0 && !route.left_out();
+    }
     bool main_read = false;
     while (*cursor != 0) {
         const char* const attempt_start = cursor;
@@ -347,20 +363,27 @@ std::shared_ptr<const detail::machine_program> book::compiled() const {
     return program_;
 }
 
-parse_result book::parse(const std::string& text, const parse_options& options) const {
+parse_result book::parse(const std::string& text, const parse_options& given) const {
+    parse_options options = given;
+    // A version 2 text is one match of the main definition, whole.
+    if (format_version_ == 2 && !options.lenient) options.strict = options.single = true;
     return guarded_parse(options.sink != nullptr ? *options.sink : reports(), text, [&] {
         machine_engine engine(compiled(), text, options);
-        return parse_driver<machine_engine>(engine, text, options).parse();
+        return parse_driver<machine_engine>(engine, text, options, format_version_ == 2 && !options.lenient).parse();
     });
 }
 
 book::book(book&& other) noexcept
-    : definition(std::move(other)), subdefinitions_(std::move(other.subdefinitions_)), sink_(other.sink_) {}
+    : definition(std::move(other)),
+      subdefinitions_(std::move(other.subdefinitions_)),
+      format_version_(other.format_version_),
+      sink_(other.sink_) {}
 
 book& book::operator=(book&& other) noexcept {
     if (this != &other) {
         definition::operator=(std::move(other));
         subdefinitions_ = std::move(other.subdefinitions_);
+        format_version_ = other.format_version_;
         sink_ = other.sink_;
         program_.reset();
         other.program_.reset();

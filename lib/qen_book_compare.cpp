@@ -199,6 +199,7 @@ bool cannot_start(const match_state& state, const char* first_step, const byte_s
 
 // The bytes a literal element can begin a match with; false for any other element.
 bool add_literal_start(const element& item, byte_set& starts) {
+    if ((item.marks() & (not_mark | and_mark | caseless_mark)) != 0) return false;
     switch (item.kind()) {
         case element_kind::character:  // a zero byte is the end of the text and never matches
             if (item.character() != 0) starts.add(static_cast<unsigned char>(item.character()));
@@ -296,6 +297,10 @@ bool compare1(const book& grammar, match_state& state, const element& item) {
             return match_identifier(grammar, state, item);
         case element_kind::null:
             return fail_with_report(state, detail::null_element);
+        case element_kind::set:  // the constructs of version 2 run on the machine only
+        case element_kind::any:
+        case element_kind::group:
+            break;
     }
     return fail_with_report(state, detail::unknown_element_kind);
 }

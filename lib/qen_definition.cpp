@@ -77,10 +77,13 @@ void element::take(element& other) noexcept {
 
 void element::clear() {
     const bool holds_text = kind_ == static_cast<std::uint8_t>(element_kind::string) ||
-                            kind_ == static_cast<std::uint8_t>(element_kind::identifier);
+                            kind_ == static_cast<std::uint8_t>(element_kind::identifier) ||
+                            kind_ == static_cast<std::uint8_t>(element_kind::set);
     if (holds_text && length_ > inline_capacity) {
         delete[] storage_.heap;
-    } else if (kind_ > static_cast<std::uint8_t>(element_kind::identifier)) {
+    } else if (kind_ == static_cast<std::uint8_t>(element_kind::group)) {
+        delete storage_.group;
+    } else if (kind_ > static_cast<std::uint8_t>(element_kind::group)) {
         // kind_ is only ever set to a valid kind, so this guard against a
         // corrupted element costs one comparison and is never reached.
         std::printf("Element clear error");
@@ -88,6 +91,17 @@ void element::clear() {
     kind_ = static_cast<std::uint8_t>(element_kind::null);
     length_ = 0;
     storage_ = {};
+}
+
+element::element(std::uint8_t marks, definition&& group) : marks_(marks) {
+    kind_ = static_cast<std::uint8_t>(element_kind::group);
+    storage_.group = new definition(std::move(group));
+}
+
+void element::set_any(std::uint8_t marks) {
+    clear();
+    kind_ = static_cast<std::uint8_t>(element_kind::any);
+    marks_ = marks;
 }
 
 void element::set_character(std::uint8_t marks, int character) {
@@ -134,6 +148,8 @@ void element::store_text(element_kind kind, std::uint8_t marks, const char* text
 // Writes ?*'c', ?*"text", ?*name or ?*(null). Nothing is escaped, and the
 // quoted forms go through the printer's formatted write with its length cut.
 void element::print(printer& out) const {
+    if ((marks_ & not_mark) != 0) out.write_char('!', true);
+    if ((marks_ & and_mark) != 0) out.write_char('&', true);
     if (is_omittable()) out.write_char('?', true);
     if (is_repeat()) out.write_char('*', true);
     switch (kind()) {
@@ -144,10 +160,21 @@ void element::print(printer& out) const {
             out.write_format("'%c'", character());
             break;
         case element_kind::string:
-            out.write_format("\"%s\"", text());
+            out.write_format(is_caseless() ? "\"%s\"i" : "\"%s\"", text());
             break;
         case element_kind::identifier:
             out.write_text(text());
+            break;
+        case element_kind::set:
+            out.write_format("[%s]", text());
+            break;
+        case element_kind::any:
+            out.write_char('.', true);
+            break;
+        case element_kind::group:
+            out.write_char('(', true);
+            group()->print_elements(out);
+            out.write_char(')', true);
             break;
         default:
             out.write_text("(unknown)");
@@ -178,9 +205,11 @@ definition::definition(const char* name) : name_(name) {
 // no separator. The element list moves as a whole, so no element moves.
 definition::definition(definition&& other) noexcept
     : name_(std::move(other.name_)),
+      label_(std::move(other.label_)),
       elements_(std::move(other.elements_)),
       solid_(other.solid_),
-      separator_(other.separator_) {
+      separator_(other.separator_),
+      token_(other.token_) {
     touch();
     other.name_.clear();
     other.clear();
@@ -189,9 +218,11 @@ definition::definition(definition&& other) noexcept
 definition& definition::operator=(definition&& other) noexcept {
     if (this != &other) {
         name_ = std::move(other.name_);
+        label_ = std::move(other.label_);
         elements_ = std::move(other.elements_);
         solid_ = other.solid_;
         separator_ = other.separator_;
+        token_ = other.token_;
         touch();
         other.name_.clear();
         other.clear();
@@ -201,8 +232,10 @@ definition& definition::operator=(definition&& other) noexcept {
 
 void definition::clear() {
     elements_.clear();
+    label_.clear();
     solid_ = 0;
     separator_ = 0;
+    token_ = false;
     touch();
 }
 
@@ -233,15 +266,19 @@ void definition::set_separator(int character) {
 // "SOLID[name] = e,e;" with ':' between elements while no separator is set;
 // the book dump ends the line.
 void definition::dump(printer& out) const {
-    const int shown_separator = separator_ != 0 ? separator_ : ':';
     out.write_format("%s[%s] = ", is_solid() ? "SOLID" : "", name_.c_str());
+    print_elements(out);
+    out.write_char(';', true);
+}
+
+void definition::print_elements(printer& out) const {
+    const int shown_separator = separator_ != 0 ? separator_ : ':';
     bool first = true;
     for (const element& item : elements_) {
         if (!first) out.write_char(shown_separator, true);
         item.print(out);
         first = false;
     }
-    out.write_char(';', true);
 }
 
 // Reads "[solid ]name =" and then the entries. The header is read like the

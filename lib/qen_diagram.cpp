@@ -102,6 +102,12 @@ std::string element_label(const element& item) {
             return literal_label(std::string(item.text(), item.length()), '"');
         case element_kind::identifier:
             return std::string(item.text(), item.length());
+        case element_kind::set:
+            return "[" + std::string(item.text(), item.length()) + "]";
+        case element_kind::any:
+            return ".";
+        case element_kind::group:
+            return "( ... )";
         case element_kind::null:
             break;
     }

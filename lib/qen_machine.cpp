@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "qen_character_table.h"
+#include "qen_machine_frame.h"
 #include "qen_node_builder.h"
 #include "qen_report.h"
 #include "qen_tree_access.h"
@@ -103,43 +104,6 @@ bool string_at(const char* cursor, const char* end, const machine_element& step)
 
 }  // namespace
 
-// A definition being matched: the piece (frames_[0]) or a sub definition.
-// Made for every sub definition entered, so it sets only the fields read
-// before they are written (the element and repetition fields are set by
-// the attempts).
-struct machine_parse::frame {
-    frame(const machine_program& program, std::uint32_t number, const char* step_at, const char* outer,
-          expectation_mark on_entry, packed_mark records_before)
-        : rule(&program.rules[number]),
-          at(program.elements.data() + rule->first),
-          end(at + rule->count),
-          solid(rule->solid),
-          alternatives(rule->alternatives),
-          rule_number(number),
-          first_step(step_at),
-          outer_active(outer),
-          entry(on_entry),
-          start(records_before) {}
-
-    const machine_rule* rule;
-    const machine_element* at;   // the element being tried
-    const machine_element* end;  // past the rule's last element
-    bool solid;
-    bool alternatives;
-    bool repeating = false;  // the element matched once and is being repeated
-    const char* first_matched = nullptr;
-    const char* last_matched_end = nullptr;
-    const char* element_begin;    // the cursor before the element's white space (and its repetition)
-    const char* element_start;    // where the element itself was tried
-    const char* repeat_last_end;  // last_matched_end before this repetition
-    packed_mark repeat_mark;      // the records before it
-    std::uint32_t rule_number;
-    const char* first_step;    // after the white space the sub definition's elements skip
-    const char* outer_active;  // the rule's active_at_ before this frame
-    expectation_mark entry;    // the expected list at entry
-    packed_mark start;         // the records before its own
-};
-
 machine_parse::machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
                              const parse_options& options)
     : hold_(std::move(program)),
@@ -215,6 +179,7 @@ inline bool machine_parse::enter(const machine_element& step, const char* cursor
         fail_without_frame(number, cursor, first_step))
         return false;
 
+    if (sub.labelled) begin_labelled(sub);
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
     tree_->open_definition(sub.name, offset(cursor));
     active_at_[number] = cursor;
@@ -329,6 +294,12 @@ inline machine_parse::step_result machine_parse::attempt(frame& f, const machine
         case machine_step::unknown_kind:
             fail_with_report(unknown_element_kind, cursor);
             return step_result::failed;
+        case machine_step::character_set:
+        case machine_step::any_character:
+        case machine_step::caseless_string:
+            return attempt_character(step, cursor);
+        case machine_step::group:
+            return enter_group(step, cursor) ? step_result::entered : step_result::failed;
     }
     return step_result::failed;
 }
@@ -430,6 +401,7 @@ bool machine_parse::run(const char*& piece_cursor) {
                 next = state::attempt;
                 break;
             case state::attempt:
+                if (step->predicate != 0) begin_predicate(*f);
                 switch (attempt(*f, *step, cursor)) {
                     case step_result::matched:
                         matched_begin = f->element_start;
@@ -446,8 +418,16 @@ bool machine_parse::run(const char*& piece_cursor) {
                 }
                 break;
             case state::matched:
-                if (f->first_matched == nullptr) f->first_matched = matched_begin;
-                f->last_matched_end = matched_end;
+                if (f->predicate_pending) {
+                    cursor = f->element_begin;
+                    next = end_predicate(*f, *step, true) ? state::done : state::failed;
+                    if (next == state::done && !f->solid) skip(cursor);
+                    break;
+                }
+                if (matched_begin != nullptr) {  // a group that matched nothing leaves the span as it was
+                    if (f->first_matched == nullptr) f->first_matched = matched_begin;
+                    f->last_matched_end = matched_end;
+                }
                 if (!f->solid) skip(cursor);
                 next = state::done;
                 if (f->repeating) {
@@ -480,7 +460,10 @@ bool machine_parse::run(const char*& piece_cursor) {
                 break;
             case state::failed:
                 cursor = f->element_begin;
-                if (f->repeating) {
+                if (f->predicate_pending && end_predicate(*f, *step, false)) {
+                    if (!f->solid) skip(cursor);
+                    next = state::done;
+                } else if (f->repeating) {
                     f->repeating = false;
                     next = state::done;
                 } else if (f->alternatives || step->omittable) {
@@ -503,8 +486,19 @@ bool machine_parse::run(const char*& piece_cursor) {
                 // where it was tried: the outer frame's element start.
                 matched_begin = f->first_matched;
                 matched_end = f->last_matched_end;
+                if (f->rule->group) {
+                    leave();
+                    f = &frames_.back();
+                    step = f->at;
+                    next = state::matched;
+                    break;
+                }
                 if (matched_begin == nullptr) matched_begin = matched_end = frames_[frames_.size() - 2].element_start;
-                tree_->close_definition(f->start.words, offset(matched_begin), offset(matched_end));
+                if (f->rule->token || f->rule->labelled) {
+                    end_token_or_label(*f, matched_begin, matched_end, true);
+                } else {
+                    tree_->close_definition(f->start.words, offset(matched_begin), offset(matched_end));
+                }
                 leave();
                 f = &frames_.back();
                 step = f->at;
@@ -515,7 +509,8 @@ bool machine_parse::run(const char*& piece_cursor) {
                     piece_cursor = cursor;
                     return false;
                 }
-                tally_.note_definition_failure(f->entry, f->first_step, rule_item(f->rule_number));
+                if (f->rule->labelled) end_token_or_label(*f, nullptr, nullptr, false);
+                if (!f->rule->group) tally_.note_definition_failure(f->entry, f->first_step, rule_item(f->rule_number));
                 tree_->rollback(f->start);
                 leave();
                 f = &frames_.back();

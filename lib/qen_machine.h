@@ -67,6 +67,26 @@ public:
         expected_count_ = count;
     }
     expectation_mark mark() const { return {furthest_, expected_count_}; }
+    // The furthest failure and its expected list whole, for a predicate to
+    // put back: what its element tried is no expectation of the text.
+    struct snapshot {
+        const char* furthest;
+        std::size_t count;
+        std::uint32_t expected[max_expectations];
+    };
+    void save(snapshot& to) const {
+        to.furthest = furthest_;
+        to.count = expected_count_;
+        std::memcpy(to.expected, expected_, expected_count_ * sizeof expected_[0]);
+    }
+    void restore(const snapshot& from) {
+        furthest_ = from.furthest;
+        expected_count_ = from.count;
+        for (std::size_t i = 0; i < expected_count_; ++i) {
+            expected_[i] = from.expected[i];
+            places_[expected_[i]] = static_cast<std::uint8_t>(i);
+        }
+    }
     void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
     const char* furthest() const { return furthest_; }
     std::vector<expectation> expected() const;  // the list as the reference keeps it
@@ -133,6 +153,16 @@ private:
     step_result attempt(frame& f, const machine_element& step, const char*& cursor);
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
     bool enter(const machine_element& step, const char* cursor);
+    // The steps of version 2 texts (qen_machine_version2.cpp).
+    step_result attempt_character(const machine_element& step, const char*& cursor);
+    bool enter_group(const machine_element& step, const char* cursor);
+    void begin_labelled(const machine_rule& sub);
+    // A token's records become one leaf; a label's notes are undone.
+    void end_token_or_label(frame& f, const char* begin, const char* end, bool matched);
+    void begin_predicate(frame& f);
+    // After the predicate's element matched or failed: everything it did is
+    // undone; whether the predicate holds.
+    bool end_predicate(frame& f, const machine_element& step, bool element_matched);
     [[gnu::cold]] bool refuse_left_recursion(const machine_rule& sub, const char* cursor);  // reports; false
     [[gnu::cold]] bool refuse_nesting(const machine_rule& sub, const char* cursor);         // reports; false
     void pass_quick_failures(frame& f, const char* cursor);
@@ -195,7 +225,9 @@ private:
     std::uint64_t attempt_ = 0;  // the record of the current piece
     std::size_t pieces_ = 0;
     std::vector<frame> frames_;
-    std::vector<const char*> active_at_;  // per rule: where its innermost active frame began
+    std::vector<const char*> active_at_;                      // per rule: where its innermost active frame began
+    std::vector<machine_tally::snapshot> predicate_tallies_;  // one per predicate being tried
+    std::vector<machine_tally::snapshot> label_tallies_;      // one per labelled definition entered
 };
 
 }  // namespace qen::detail

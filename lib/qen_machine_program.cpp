@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "qen_character_set.h"
 #include "qen_parse_context.h"
 
 namespace qen::detail {
@@ -57,11 +58,58 @@ void resolve(const element& item, const rule_index& index, name_numbers& names, 
     }
 }
 
-machine_element compile_element(const element& item, const rule_index& index, name_numbers& names) {
+// What compiling the elements of version 2 needs beside the index: the
+// sets read into the program, and the groups, each compiled into a rule of
+// its own after the named definitions (numbered in the order they are met).
+struct pending_group {
+    const definition* source;
+    bool solid;  // a group skips white space as the definition it stands in does
+};
+struct version2_parts {
+    machine_program& program;
+    std::vector<pending_group>& groups;
+    std::uint32_t named_rules;
+    bool solid = false;  // that of the rule being compiled
+    std::uint32_t next_rule() const { return named_rules + static_cast<std::uint32_t>(groups.size()); }
+};
+
+// The steps that only version 2 texts make.
+void compile_version2_element(const element& item, version2_parts& parts, machine_element& step) {
+    switch (item.kind()) {
+        case element_kind::set: {
+            const std::string body = std::string(item.text(), item.length()) + ']';
+            const char* cursor = body.c_str();
+            detail::character_set set;
+            character_fault ignored;  // the text was written by the reader, in the form it reads back
+            read_set_body(cursor, set, ignored);
+            step.step = machine_step::character_set;
+            step.value = static_cast<std::int32_t>(parts.program.sets.size());
+            step.leaf_name = character_leaf;
+            parts.program.sets.push_back(std::move(set));
+            break;
+        }
+        case element_kind::any:
+            step.step = machine_step::any_character;
+            step.leaf_name = character_leaf;
+            break;
+        case element_kind::group:
+            step.step = machine_step::group;
+            step.value = static_cast<std::int32_t>(parts.next_rule());
+            parts.groups.push_back({item.group(), parts.solid});
+            break;
+        default:
+            step.step = machine_step::unknown_kind;
+            break;
+    }
+}
+
+machine_element compile_element(const element& item, const rule_index& index, name_numbers& names,
+                                version2_parts& parts) {
     machine_element step;
     step.source = &item;
     step.omittable = item.is_omittable();
     step.repeat = item.is_repeat();
+    step.predicate = item.marks() & (not_mark | and_mark);
     switch (item.kind()) {
         case element_kind::character:
             step.step = machine_step::character;
@@ -69,7 +117,7 @@ machine_element compile_element(const element& item, const rule_index& index, na
             step.leaf_name = character_leaf;
             break;
         case element_kind::string:
-            step.step = machine_step::string;
+            step.step = item.is_caseless() ? machine_step::caseless_string : machine_step::string;
             step.value = item.length();
             step.text = item.text();
             step.leaf_name = string_leaf;
@@ -81,11 +129,12 @@ machine_element compile_element(const element& item, const rule_index& index, na
             step.step = machine_step::null_element;
             break;
         default:
-            step.step = machine_step::unknown_kind;
+            compile_version2_element(item, parts, step);
             break;
     }
     step.may_match_empty =
-        step.step == machine_step::subdefinition || (step.step == machine_step::string && step.value == 0);
+        step.step == machine_step::subdefinition || step.step == machine_step::group ||
+        ((step.step == machine_step::string || step.step == machine_step::caseless_string) && step.value == 0);
     step.reads_one_byte = step.step == machine_step::character || step.step == machine_step::character_class ||
                           step.step == machine_step::named_character;
     return step;
@@ -93,6 +142,7 @@ machine_element compile_element(const element& item, const rule_index& index, na
 
 // The bytes at which the step must fail at once (see machine_element).
 void find_quick_failures(machine_element& step, const std::vector<machine_rule>& rules) {
+    if (step.predicate != 0) return;  // a failure of its element is no failure of a predicate
     auto fails_unless = [&](auto can_match) {
         for (int byte = 1; byte < 256; ++byte)
             if (!can_match(static_cast<unsigned char>(byte))) step.fails_at.add(static_cast<unsigned char>(byte));
@@ -127,6 +177,7 @@ void find_quick_failures(machine_element& step, const std::vector<machine_rule>&
 // sequence up to its first required one (a sequence of omittable elements
 // only never fails there).
 void find_first_failures(machine_rule& rule, machine_program& program) {
+    if (rule.group) return;  // a group's failure notes nothing of its own
     const std::vector<machine_element>& elements = program.elements;
     byte_set failing;
     for (int byte = 1; byte < 256; ++byte) failing.add(static_cast<unsigned char>(byte));
@@ -175,25 +226,39 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
 
     std::vector<const definition*> sources{&grammar};
     rule_index index;
+    // In version 2 an identifier may name the main definition, which comes
+    // first of all definitions.
+    if (grammar.format_version() == 2) index.try_emplace(std::string_view(grammar.name()), 0);
     for (const definition& sub : grammar.subdefinitions()) {
         index.try_emplace(std::string_view(sub.name()), static_cast<std::uint32_t>(sources.size()));
         sources.push_back(&sub);
     }
 
-    for (const definition* source : sources) {
+    std::vector<pending_group> groups;
+    version2_parts parts{*program, groups, static_cast<std::uint32_t>(sources.size())};
+    auto add_rule = [&](const definition* source, bool group, bool solid) {
         machine_rule rule;
         rule.source = source;
         rule.first = static_cast<std::uint32_t>(program->elements.size());
         rule.name = numbers.number(source->name().c_str());
-        rule.solid = source->is_solid();
+        rule.solid = solid;
+        rule.group = group;
+        rule.token = source->is_token();
+        rule.labelled = !source->label().empty();
         rule.alternatives = source->is_alternatives();
-        rule.has_starts = literal_starts(*source, rule.starts);
-        for (const element& item : source->elements())
-            program->elements.push_back(compile_element(item, index, numbers));
-        rule.count = static_cast<std::uint32_t>(program->elements.size()) - rule.first;
+        rule.has_starts = !group && literal_starts(*source, rule.starts);
         program->rules.push_back(rule);
+        parts.solid = solid;
+        for (const element& item : source->elements())
+            program->elements.push_back(compile_element(item, index, numbers, parts));
+        program->rules.back().count = static_cast<std::uint32_t>(program->elements.size()) - rule.first;
+    };
+    for (const definition* source : sources) {
+        add_rule(source, false, source->is_solid());
         program->compiled_from.emplace_back(source, source->version());
     }
+    // Groups met within groups are added to the list, so it grows while it is compiled.
+    for (std::size_t i = 0; i < groups.size(); ++i) add_rule(groups[i].source, true, groups[i].solid);
     for (machine_element& step : program->elements) {
         find_quick_failures(step, program->rules);
         step.failure_item = static_cast<std::uint32_t>(&step - program->elements.data());

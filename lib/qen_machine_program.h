@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qen/book.h"
+#include "qen_character_set.h"
 #include "qen_machine_tree.h"
 
 namespace qen::detail {
@@ -25,6 +26,10 @@ enum class machine_step : std::uint8_t {
     not_found,        // an identifier that names nothing: reported each time
     null_element,     // an element that holds nothing: reported
     unknown_kind,     // an element of no known kind: reported
+    character_set,    // one character of program.sets[`value`]
+    any_character,    // one character
+    caseless_string,  // `value` bytes equal to `text`, ASCII letters in either case
+    group,            // the rule `value`, which makes no node of its own
 };
 
 struct machine_element {
@@ -33,6 +38,7 @@ struct machine_element {
     bool repeat = false;
     bool may_match_empty = true;  // false for steps that read a byte whenever they match
     bool reads_one_byte = false;  // a character, class or named character
+    std::uint8_t predicate = 0;   // not_mark or and_mark: matched for its answer only, then undone
     unsigned char byte = 0;
     std::int32_t value = 0;
     std::uint32_t leaf_name = 0;  // name number of the leaf it makes
@@ -53,6 +59,9 @@ struct machine_rule {
     std::uint32_t name = 0;  // name number of its nodes
     bool solid = false;
     bool alternatives = false;
+    bool group = false;       // a group: no node, and its failure is its elements' failures
+    bool token = false;       // its match becomes one leaf holding its span
+    bool labelled = false;    // its failure is noted as itself alone, never as what it tried inside
     bool has_starts = false;  // starts holds literal_starts of the rule
     byte_set starts;
     // The bytes at which the definition fails within its first steps, each
@@ -74,6 +83,7 @@ struct machine_program {
     std::vector<machine_rule> rules;
     std::vector<machine_element> elements;
     std::vector<std::uint32_t> failing_subdefinitions;  // rule numbers, see machine_rule
+    std::vector<character_set> sets;                    // of the character_set steps
     std::shared_ptr<const name_table> names;            // 0 is "", the root's name
     std::vector<std::pair<const definition*, std::uint64_t>> compiled_from;
 

@@ -75,6 +75,33 @@ std::string expected_list(const std::vector<std::string>& expected) {
     return out;
 }
 
+// An element as the expected list names it; a group by its elements.
+std::string element_text(const element& item) {
+    switch (item.kind()) {
+        case element_kind::character: {
+            const char byte = static_cast<char>(item.character());
+            return quoted(&byte, 1);
+        }
+        case element_kind::string:
+            return quoted(item.text(), item.length()) + (item.is_caseless() ? "i" : "");
+        case element_kind::set:
+            return std::string("[") + item.text() + "]";
+        case element_kind::any:
+            return "any character";
+        case element_kind::group: {
+            std::string out = "(";
+            const char separator = item.group()->is_alternatives() ? '|' : ',';
+            for (const element& inner : item.group()->elements()) {
+                if (out.size() > 1) out += std::string(" ") + separator + " ";
+                out += element_text(inner);
+            }
+            return out + ")";
+        }
+        default:
+            return item.text();
+    }
+}
+
 std::string where_text(const text_position& where) {
     return detail::format("%zu:%zu: ", where.line, where.column);
 }
@@ -82,18 +109,10 @@ std::string where_text(const text_position& where) {
 }  // namespace
 
 std::string expectation_text(const expectation& what) {
-    if (what.rule != nullptr) return what.rule->name();
+    if (what.rule != nullptr) return what.rule->label().empty() ? what.rule->name() : what.rule->label();
     if (what.item == nullptr) return "end of text";
-    switch (what.item->kind()) {
-        case element_kind::character: {
-            const char byte = static_cast<char>(what.item->character());
-            return quoted(&byte, 1);
-        }
-        case element_kind::string:
-            return quoted(what.item->text(), what.item->length());
-        default:
-            return what.item->text();
-    }
+    if ((what.item->marks() & not_mark) != 0) return "no " + element_text(*what.item);
+    return element_text(*what.item);
 }
 
 parse_error describe_mismatch(const std::string& text, const char* furthest, const std::vector<expectation>& expected,

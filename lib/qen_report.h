@@ -36,6 +36,10 @@ inline constexpr report_site string_unterminated{"qen_definition_scan", 83, "sca
 inline constexpr report_site entry_without_element{"qen_definition_scan", 168, "scan"};
 inline constexpr report_site text_ended_in_entry{"qen_definition_scan", 182, "scan"};
 
+// Version 2 definition text reader.
+inline constexpr report_site version2_character_fault{"qen_definition_read2", 40, "read_character"};
+inline constexpr report_site version2_syntax_fault{"qen_definition_read2", 60, "read_definition"};
+
 // Encodings.
 inline constexpr report_site unit_beyond_bmp{"qen_unicode", 87, "to_u16string"};
 

@@ -46,5 +46,29 @@ TEST(json_suite, strict_single_parsing_accepts_exactly_the_valid_documents) {
         EXPECT_FALSE(json.parse(load_file(path.string().c_str()), options).ok()) << path.filename();
 }
 
+// The version 2 JSON grammar says all of that itself: with no option set
+// it accepts the 95 documents that must parse and rejects the 188 that must
+// not.
+TEST(json_suite, version2_grammar_with_no_option_accepts_exactly_the_valid_documents) {
+    const char* folder = std::getenv("QEN_JSON_TEST_SUITE");
+    if (folder == nullptr || *folder == 0) GTEST_SKIP() << "QEN_JSON_TEST_SUITE names no folder";
+    book json;
+    report_list quiet;
+    ASSERT_TRUE(json.make(testing::source_file("data/json2.def.txt"), quiet));
+    parse_options options;
+    options.sink = &quiet;
+
+    const auto accepted = cases_starting_with(folder, "y_");
+    const auto rejected = cases_starting_with(folder, "n_");
+    EXPECT_EQ(accepted.size(), 95u);
+    EXPECT_EQ(rejected.size(), 188u);
+    for (const auto& path : accepted) {
+        const parse_result result = json.parse(load_file(path.string().c_str()), options);
+        EXPECT_TRUE(result.ok()) << path.filename() << ": " << result.error.message;
+    }
+    for (const auto& path : rejected)
+        EXPECT_FALSE(json.parse(load_file(path.string().c_str()), options).ok()) << path.filename();
+}
+
 }  // namespace
 }  // namespace qen

@@ -43,6 +43,8 @@ public:
     ~book();
 
     // Reads definitions until the zero byte; reports go to the book's sink.
+    // A text whose first entry is "%qen 2;" is read as version 2 of the
+    // format (see docs/definition-format.md), any other as version 1.
     void make(const std::string& text);
     // The same with reports to `sink`; true when the text was read without
     // any report.
@@ -70,10 +72,17 @@ public:
     // Rebuilds the book from the syntax tree of a definition text.
     void book_from_tree(const node& root);
 
+    // 1, or 2 for a book made from a text that declares version 2. A
+    // version 2 book parses strict and single (the text one whole match of
+    // the main definition) unless the options say lenient, and its
+    // identifiers may name the main definition.
+    int format_version() const { return format_version_; }
+
 private:
     std::shared_ptr<const detail::machine_program> compiled() const;  // the kept program, or a new one
 
     std::list<definition> subdefinitions_;
+    int format_version_ = 1;
     report_sink* sink_ = nullptr;
     mutable std::mutex program_mutex_;
     mutable std::shared_ptr<const detail::machine_program> program_;

@@ -11,11 +11,26 @@
 
 namespace qen {
 
-enum class element_kind : std::uint8_t { null = 0, character = 1, string = 2, identifier = 3 };
+class definition;
+
+// The first four kinds are those of every definition text; the others are
+// read only from a text that declares version 2 of the format.
+enum class element_kind : std::uint8_t {
+    null = 0,
+    character = 1,
+    string = 2,
+    identifier = 3,
+    set = 4,    // one character in (or, with a leading '^', not in) a set; text: the set's body
+    any = 5,    // any one character
+    group = 6,  // a sequence or choice written inline; owns the definition it holds
+};
 
 // Mark bits of an element.
 inline constexpr std::uint8_t omittable_mark = 1;  // '?'
 inline constexpr std::uint8_t repeat_mark = 2;     // '*'
+inline constexpr std::uint8_t not_mark = 4;        // '!': succeeds where the element fails, consumes nothing
+inline constexpr std::uint8_t and_mark = 8;        // '&': succeeds where the element matches, consumes nothing
+inline constexpr std::uint8_t caseless_mark = 16;  // "..."i: a string whose ASCII letters match either case
 
 // Longest string or identifier text an element holds; longer texts are cut
 // to it with a report, so the 16-bit length always tells the truth.
@@ -27,7 +42,8 @@ class QEN_API element {
 public:
     explicit element(std::uint8_t marks = 0);                          // null
     element(std::uint8_t marks, int character);                        // character
-    element(element_kind kind, std::uint8_t marks, const char* text);  // string or identifier
+    element(element_kind kind, std::uint8_t marks, const char* text);  // string, identifier or set
+    element(std::uint8_t marks, definition&& group);                   // group
     element(element&& other) noexcept;
     element& operator=(element&& other) noexcept;
     element(const element&) = delete;
@@ -44,10 +60,13 @@ public:
     std::uint16_t length() const { return length_; }
     const char* text() const { return length_ <= inline_capacity ? storage_.bytes : storage_.heap; }
     int character() const { return storage_.bytes[0]; }  // signed: 0x80-0xFF read as -128..-1
+    const definition* group() const { return kind() == element_kind::group ? storage_.group : nullptr; }
     bool is_omittable() const { return (marks_ & omittable_mark) != 0; }
     bool is_repeat() const { return (marks_ & repeat_mark) != 0; }
+    bool is_caseless() const { return (marks_ & caseless_mark) != 0; }
 
     void print(printer& out) const;  // ?*'c', ?*"text", ?*name or (null)
+    void set_any(std::uint8_t marks);
 
 private:
     static constexpr std::size_t inline_capacity = 3;
@@ -60,6 +79,7 @@ private:
     union storage {
         char bytes[sizeof(char*)];  // a character, or a short text and its zero byte
         char* heap;                 // a longer text and its zero byte
+        definition* group;          // the group's own definition
     } storage_{};
 };
 
@@ -90,11 +110,25 @@ public:
         solid_ = 1;
         touch();
     }
+    // A token (version 2) is solid, and its match becomes one leaf of its
+    // name holding its span. Its label, when it has one, names it in the
+    // expected list of a failure instead of what it is made of.
+    bool is_token() const { return token_; }
+    void set_token() {
+        token_ = true;
+        set_solid();
+    }
+    const std::string& label() const { return label_; }
+    void set_label(const char* label) {
+        label_ = label;
+        touch();
+    }
     bool is_alternatives() const { return separator_ == '|'; }
     int separator() const { return separator_; }
     void set_separator(int character);  // first usable separator wins; faults reported
 
-    void dump(printer& out) const;  // "SOLID[name] = e,e;" without a line end
+    void dump(printer& out) const;            // "SOLID[name] = e,e;" without a line end
+    void print_elements(printer& out) const;  // "e,e": the elements joined by the separator
 
     // Changes with every mutating call (a moved-from definition changes too);
     // never the same number for two states of any definitions of the process.
@@ -104,9 +138,11 @@ private:
     void touch();  // takes a new version number
 
     std::string name_;
+    std::string label_;
     std::list<element> elements_;
     std::int32_t solid_ = 0;
     std::int32_t separator_ = 0;
+    bool token_ = false;
     std::uint64_t version_ = 0;
 };
 

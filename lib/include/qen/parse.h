@@ -82,6 +82,9 @@ struct parse_options {
     // and a zero byte before the end of the text fails where it stands
     // instead of ending the text.
     bool strict = false;
+    // A book of version 2 of the definition format parses strict and single
+    // whatever those say, unless this is set.
+    bool lenient = false;
     // The text must be exactly one match of the main definition: an empty or
     // blank text fails, and so does a second piece after the first.
     bool single = false;

@@ -1,0 +1,113 @@
+// The machine's steps for the constructs of version 2 definition texts:
+// sets, the any character and case-insensitive strings (each one leaf),
+// groups (a frame without a record of its own) and predicates (an element
+// tried for its answer, after which the cursor, the tree and the expected
+// list are put back).
+#include <cstring>
+
+#include "qen_machine.h"
+#include "qen_machine_frame.h"
+
+namespace qen::detail {
+
+namespace {
+
+constexpr std::uint32_t character_leaf = 1;  // the name numbers of compile_program
+constexpr std::uint32_t string_leaf = 2;
+
+char lower(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+bool caseless_at(const char* cursor, const char* end, const char* text, std::size_t length) {
+    if (static_cast<std::size_t>(end - cursor) < length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (lower(cursor[i]) != lower(text[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+// A zero byte ends the text unless the parse is strict, as for every step.
+machine_parse::step_result machine_parse::attempt_character(const machine_element& step, const char*& cursor) {
+    const char* end = !strict_ && *cursor == 0 ? cursor : end_;
+    std::size_t length = 0;
+    std::uint32_t leaf = character_leaf;
+    char byte = *cursor;
+    switch (step.step) {
+        case machine_step::character_set:
+            length = match_set(program_.sets[static_cast<std::size_t>(step.value)], cursor, end);
+            break;
+        case machine_step::any_character:
+            length = match_any(cursor, end);
+            break;
+        default:  // caseless_string; the empty one matches everywhere
+            if (!tally_.take_work(1 + static_cast<std::size_t>(step.value) / bytes_per_work_step))
+                return step_result::failed;
+            if (!caseless_at(cursor, end, step.text, static_cast<std::size_t>(step.value))) return note(cursor, step);
+            leaf = string_leaf;
+            byte = ' ';
+            length = static_cast<std::size_t>(step.value);
+            if (!add_leaf(leaf, byte, cursor, static_cast<std::uint32_t>(length))) return step_result::failed;
+            cursor += length;
+            return step_result::matched;
+    }
+    if (length == 0) return note(cursor, step);
+    if (!add_leaf(leaf, byte, cursor, static_cast<std::uint32_t>(length))) return step_result::failed;
+    cursor += length;
+    return step_result::matched;
+}
+
+// A group's elements run in a frame of their own that opens no record: what
+// they make becomes part of the enclosing definition's node.
+bool machine_parse::enter_group(const machine_element& step, const char* cursor) {
+    if (*cursor == 0 && !strict_) return false;
+    if (!tally_.take_work(1)) return false;
+    const auto number = static_cast<std::uint32_t>(step.value);
+    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(program_.rules[number], cursor);
+    frames_.emplace_back(program_, number, cursor, active_at_[number], tally_.mark(), tree_->mark());
+    active_at_[number] = cursor;
+    return true;
+}
+
+void machine_parse::begin_labelled(const machine_rule&) {
+    label_tallies_.emplace_back();
+    tally_.save(label_tallies_.back());
+}
+
+// A token that matched: its records, the definition's own and all below,
+// give way to one leaf of its name holding its span and its first byte. A
+// labelled definition that matched or failed: the notes of what it tried
+// inside are undone (its failure then notes itself alone).
+void machine_parse::end_token_or_label(frame& f, const char* begin, const char* end, bool matched) {
+    if (f.rule->labelled) {
+        tally_.restore(label_tallies_.back());
+        label_tallies_.pop_back();
+    }
+    if (!matched) return;
+    if (!f.rule->token) {
+        tree_->close_definition(f.start.words, offset(begin), offset(end));
+        return;
+    }
+    tree_->rollback(f.start);
+    add_leaf(f.rule->name, begin != end ? *begin : ' ', begin, static_cast<std::uint32_t>(end - begin));
+}
+
+void machine_parse::begin_predicate(frame& f) {
+    f.predicate_mark = tree_->mark();
+    f.predicate_pending = true;
+    predicate_tallies_.emplace_back();
+    tally_.save(predicate_tallies_.back());
+}
+
+bool machine_parse::end_predicate(frame& f, const machine_element& step, bool element_matched) {
+    f.predicate_pending = false;
+    tree_->rollback(f.predicate_mark);
+    tally_.restore(predicate_tallies_.back());
+    predicate_tallies_.pop_back();
+    const bool holds = element_matched == ((step.predicate & and_mark) != 0);
+    if (!holds) note(f.element_start, step);  // the text fails here, at the predicate
+    return holds;
+}
+
+}  // namespace qen::detail
