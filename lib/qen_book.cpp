@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qen/book.h"
+#include "qen_definition_dump2.h"
 #include "qen_definition_read2.h"
 #include "qen_machine.h"
 #include "qen_machine_program.h"
@@ -321,7 +322,13 @@ const definition* book::find(const std::string& name) const {
     return nullptr;
 }
 
+// A version 2 book dumps as the version 2 text that makes it.
 void book::dump(printer& out) const {
+    if (format_version_ == 2) {
+        const std::string text = detail::version2_text(*this);
+        out.write_bytes(text.data(), text.size());
+        return;
+    }
     out.write_text("book has a main definition.\n");
     definition::dump(out);
     out.write_char('\n', true);

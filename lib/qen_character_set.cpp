@@ -69,6 +69,10 @@ bool read_member(const char*& cursor, std::uint32_t& code, character_fault& faul
 }
 
 void write_member(std::string& out, std::uint32_t code) {
+    if (code == '\t' || code == '\n' || code == '\r') {
+        out += code == '\t' ? "\\t" : code == '\n' ? "\\n" : "\\r";
+        return;
+    }
     if (code >= raw_byte_base || code < 0x20 || code == 0x7F) {
         static const char digits[] = "0123456789ABCDEF";
         const std::uint32_t byte = code >= raw_byte_base ? code - raw_byte_base : code;

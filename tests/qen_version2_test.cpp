@@ -292,6 +292,31 @@ TEST(Version2Test, DeclarationIsTheFirstEntry) {
     }
 }
 
+// The dump of a version 2 book is a version 2 text that makes the same book:
+// read back, it dumps the same, and it parses the same.
+TEST(Version2Test, DumpReadsBackIntoTheSameBook) {
+    const std::vector<std::string> grammars = {
+        testing::source_file("data/json2.def.txt"),
+        testing::source_file("data/ini.def.txt"),
+        testing::source_file("data/csv.def.txt"),
+        testing::source_file("data/arithmetic.def.txt"),
+        testing::source_file("data/small_language.def.txt"),
+        "%qen 2;\nm = '\\'', '\\\\', \"\\\"\\r\\n\\t\\x01\\x7F\\xFF\\u{e9}\"i, '\\0', '\\xFE';\n"
+        "solid s = [^\\]\\-\\^\\\\\\x00-\\x1F\\u{100}-\\u{10FFFF}\\xC0], !&?*(a: b), (a | \"\");\n"
+        "token t \"a \\\"t\\\"\" = .;",
+    };
+    for (const std::string& text : grammars) {
+        book first;
+        report_list reports;
+        ASSERT_TRUE(first.make(text, reports)) << text;
+        const std::string dumped = testing::dump_of(first);
+        book second;
+        EXPECT_TRUE(second.make(dumped, reports)) << dumped;
+        EXPECT_EQ(testing::dump_of(second), dumped);
+        EXPECT_EQ(dumped.rfind("%qen 2;\n", 0), 0u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The shipped version 2 grammars on good and bad inputs
 // ---------------------------------------------------------------------------
