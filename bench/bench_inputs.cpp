@@ -46,6 +46,7 @@ const inputs& bench_inputs() {
         result.documents = generate_documents(random, check_document_count);
         result.large = generate_documents(random, large_document_count);
         result.json_grammar = grammar_file("json.def.txt");
+        result.json2_grammar = grammar_file("json2.def.txt");
         result.qenfmt_grammar = grammar_file("qenfmt.def.txt");
         return result;
     }();

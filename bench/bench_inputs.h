@@ -11,6 +11,7 @@ struct inputs {
     std::string documents;       // the 256 documents that json_check parses, one after another
     std::string large;           // the generator's next documents, about 15 MB
     std::string json_grammar;    // data/json.def.txt
+    std::string json2_grammar;   // data/json2.def.txt, version 2 of the format
     std::string qenfmt_grammar;  // data/qenfmt.def.txt, also parsed with its own book
 };
 

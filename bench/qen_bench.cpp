@@ -45,6 +45,16 @@ const qen::book& json_book() {
     return *made;
 }
 
+// JSON in version 2 of the format: strings and numbers are tokens.
+const qen::book& json2_book() {
+    static const std::unique_ptr<qen::book> made = [] {
+        auto grammar = std::make_unique<qen::book>();
+        grammar->make(bench_inputs().json2_grammar);
+        return grammar;
+    }();
+    return *made;
+}
+
 const qen::book& qenfmt_book() {
     static const std::unique_ptr<qen::book> made = [] {
         auto grammar = std::make_unique<qen::book>();
@@ -86,6 +96,23 @@ void qen_parse(benchmark::State& state, const qen::book& grammar, const std::str
     }
     set_rate(state, text.size());
     state.counters["nodes"] = static_cast<double>(count_nodes(*grammar.parse(text)));
+}
+
+// The version 2 grammar reads one document as a whole text; the large
+// input is many documents, so it is parsed lenient: a piece per document.
+void qen_parse_documents(benchmark::State& state, const qen::book& grammar, const std::string& text) {
+    qen::parse_options options;
+    options.lenient = true;
+    if (!grammar.parse(text, options).ok()) return state.SkipWithError("the text did not parse");
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        const qen::parse_result result = grammar.parse(text, options);
+        if (!result.ok()) return state.SkipWithError("the text did not parse");
+        nodes = result.value.node_count();
+        benchmark::DoNotOptimize(nodes);
+    }
+    set_rate(state, text.size());
+    state.counters["nodes"] = static_cast<double>(nodes);
 }
 
 // The same parse on the reference operations: the recursive matcher with its
@@ -194,6 +221,7 @@ void register_benchmarks() {
     add("parse/qen/documents", [&](benchmark::State& s) { qen_parse(s, json, in.documents); });
     add("parse/qen/large", [&](benchmark::State& s) { qen_parse(s, json, in.large); });
     add("parse/qen/qenfmt", [&](benchmark::State& s) { qen_parse(s, qenfmt, in.qenfmt_grammar); });
+    add("parse/qen_json2/large", [&](benchmark::State& s) { qen_parse_documents(s, json2_book(), in.large); });
     add("parse/reference/documents", [&](benchmark::State& s) { reference_parse(s, json, in.documents); });
     add("parse/reference/large", [&](benchmark::State& s) { reference_parse(s, json, in.large); });
     add("parse/reference/qenfmt", [&](benchmark::State& s) { reference_parse(s, qenfmt, in.qenfmt_grammar); });
@@ -399,6 +427,7 @@ constexpr double first_parse_over_every_rule_target = 10.0;
 constexpr double print_qen_peak_per_large_byte_target = 15.0;
 constexpr double print_qen_peak_per_dense_byte_target = 40.0;
 constexpr double warm_over_dom_aim = 0.5;
+constexpr double json2_over_dom_target = 0.6;  // the version 2 JSON grammar with tokens
 constexpr double warm_over_every_rule_target = 3.0;
 constexpr double warm_over_values_target = 0.5;
 
@@ -449,6 +478,17 @@ void print_warm_summary(const recording_reporter& runs) {
     if (reference_warm > 0)
         print_ratio("qen / reference, warm (must)", qen_warm / reference_warm, warm_over_reference_target, true);
     if (dom_warm > 0) print_ratio("qen / peer DOM, warm (aim)", qen_warm / dom_warm, warm_over_dom_aim, true);
+    const double json2_warm = rate_of(runs, "parse/qen_json2/large");
+    if (json2_warm > 0 && dom_warm > 0) {
+        print_ratio("qen version 2 JSON / peer DOM, warm (must)", json2_warm / dom_warm, json2_over_dom_target, true);
+        print_ratio("qen version 2 JSON / peer DOM, warm (aim)", json2_warm / dom_warm, 1.0, true);
+        std::printf("  %-44s %8.2f\n", "qen version 2 JSON / qen version 1 JSON, warm", json2_warm / qen_warm);
+#ifdef QEN_BENCH_HAVE_DOM_PEER
+        std::size_t values = 0;
+        qen_bench::dom_peer::parse_documents(bench_inputs().large, &values);
+        std::printf("  peer DOM values on the large input %12zu\n", values);
+#endif
+    }
     if (every_warm > 0)
         print_ratio("qen / peer every rule, warm", qen_warm / every_warm, warm_over_every_rule_target, true);
     if (values_warm > 0)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qen/book.h"
+#include "qen_character_set.h"
 #include "qen_character_table.h"
 #include "qen_matcher.h"
 #include "qen_node_builder.h"
@@ -208,6 +209,17 @@ bool add_literal_start(const element& item, byte_set& starts) {
             if (item.length() == 0) return false;
             starts.add(static_cast<unsigned char>(item.text()[0]));
             return true;
+        case element_kind::set: {  // read again from its written form, as the compiler reads it
+            const std::string body = std::string(item.text(), item.length()) + ']';
+            const char* cursor = body.c_str();
+            detail::character_set set;
+            detail::character_fault ignored;
+            bool can_begin[256];
+            if (!detail::read_set_body(cursor, set, ignored) || !set.first_bytes(can_begin)) return false;
+            for (int byte = 1; byte < 256; ++byte)
+                if (can_begin[byte]) starts.add(static_cast<unsigned char>(byte));
+            return true;
+        }
         case element_kind::identifier:
             if (int class_number = class_of_name(item.text()); class_number != 0) {
                 for (int byte = 1; byte < 256; ++byte)

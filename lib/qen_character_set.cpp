@@ -262,6 +262,14 @@ void character_set::make_table() {
     for (std::uint32_t code = 0; code < 128; ++code) ascii[code] = contains(code);
 }
 
+// Any byte from 0x80 may begin a character beyond ASCII, or be a raw byte.
+bool character_set::first_bytes(bool (&can_begin)[256]) const {
+    if (contains(0)) return false;
+    const bool beyond_ascii = negated || (!ranges.empty() && ranges.back().last >= 0x80);
+    for (int byte = 0; byte < 256; ++byte) can_begin[byte] = byte < 0x80 ? ascii[byte] : beyond_ascii;
+    return true;
+}
+
 std::size_t match_set(const character_set& set, const char* cursor, const char* end) {
     if (cursor >= end) return 0;
     const auto first = static_cast<unsigned char>(*cursor);

@@ -33,7 +33,10 @@ public:
     bool is_full() const;         // matches every character
     std::string written() const;  // the body between the brackets, every special character escaped
     void make_table();            // fills ascii from the ranges
-    bool ascii[128] = {};         // contains() of the code points below 0x80
+    // The bytes a match can begin with, zero aside; false when the set holds
+    // the zero byte (a byte set cannot say that).
+    bool first_bytes(bool (&can_begin)[256]) const;
+    bool ascii[128] = {};  // contains() of the code points below 0x80
 };
 
 // The code point of the character at `cursor` (before `end`) and its length.

@@ -181,7 +181,8 @@ inline bool machine_parse::enter(const machine_element& step, const char* cursor
 
     if (sub.labelled) begin_labelled(sub);
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
-    tree_->open_definition(sub.name, offset(cursor));
+    if (token_depth_ == 0) tree_->open_definition(sub.name, offset(cursor));
+    if (sub.token) ++token_depth_;
     active_at_[number] = cursor;
     return true;
 }
@@ -436,6 +437,11 @@ bool machine_parse::run(const char*& piece_cursor) {
                         next = state::failed;
                         break;
                     }
+                    if (step->step == machine_step::character_set) {
+                        cursor = repeat_set_step(*f, *step, cursor);
+                        next = state::failed;
+                        break;
+                    }
                     if (cursor != f->element_begin) {  // where this repetition began
                         begin_repetition(*f, *step);
                         next = state::attempt;
@@ -496,7 +502,7 @@ bool machine_parse::run(const char*& piece_cursor) {
                 if (matched_begin == nullptr) matched_begin = matched_end = frames_[frames_.size() - 2].element_start;
                 if (f->rule->token || f->rule->labelled) {
                     end_token_or_label(*f, matched_begin, matched_end, true);
-                } else {
+                } else if (token_depth_ == 0) {
                     tree_->close_definition(f->start.words, offset(matched_begin), offset(matched_end));
                 }
                 leave();
@@ -509,7 +515,7 @@ bool machine_parse::run(const char*& piece_cursor) {
                     piece_cursor = cursor;
                     return false;
                 }
-                if (f->rule->labelled) end_token_or_label(*f, nullptr, nullptr, false);
+                if (f->rule->labelled || f->rule->token) end_token_or_label(*f, nullptr, nullptr, false);
                 if (!f->rule->group) tally_.note_definition_failure(f->entry, f->first_step, rule_item(f->rule_number));
                 tree_->rollback(f->start);
                 leave();

@@ -174,11 +174,13 @@ private:
         return static_cast<std::int64_t>(tree_->records()) < tally_.node_budget() || tally_.refuse_node();
     }
     bool add_leaf(std::uint32_t name, char byte, const char* at, std::uint32_t length) {
+        if (token_depth_ != 0) return true;  // a token becomes one leaf when it ends
         if (!may_make_node()) return false;
         tree_->add_leaf(name, byte, offset(at), length);
         return true;
     }
     const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
+    const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(const report_site& site, const char* cursor);
     // Moves over white space. Runs of blanks, the bulk of indented text,
@@ -228,6 +230,7 @@ private:
     std::vector<const char*> active_at_;                      // per rule: where its innermost active frame began
     std::vector<machine_tally::snapshot> predicate_tallies_;  // one per predicate being tried
     std::vector<machine_tally::snapshot> label_tallies_;      // one per labelled definition entered
+    int token_depth_ = 0;                                     // tokens being matched: within one, no record is written
 };
 
 }  // namespace qen::detail

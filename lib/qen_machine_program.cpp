@@ -141,7 +141,8 @@ machine_element compile_element(const element& item, const rule_index& index, na
 }
 
 // The bytes at which the step must fail at once (see machine_element).
-void find_quick_failures(machine_element& step, const std::vector<machine_rule>& rules) {
+void find_quick_failures(machine_element& step, const machine_program& program) {
+    const std::vector<machine_rule>& rules = program.rules;
     if (step.predicate != 0) return;  // a failure of its element is no failure of a predicate
     auto fails_unless = [&](auto can_match) {
         for (int byte = 1; byte < 256; ++byte)
@@ -162,6 +163,12 @@ void find_quick_failures(machine_element& step, const std::vector<machine_rule>&
             fails_unless([&](unsigned char byte) { return byte == static_cast<unsigned char>(step.text[0]); });
             step.failure_units = 1 + static_cast<std::uint32_t>(step.value) / bytes_per_work_step;
             break;
+        case machine_step::character_set: {
+            bool can_begin[256];
+            if (!program.sets[static_cast<std::size_t>(step.value)].first_bytes(can_begin)) break;
+            fails_unless([&](unsigned char byte) { return can_begin[byte]; });
+            break;
+        }
         case machine_step::subdefinition:
             if (!rules[step.value].has_starts) break;
             fails_unless([&](unsigned char byte) { return rules[step.value].starts.has(byte); });
@@ -260,7 +267,7 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
     // Groups met within groups are added to the list, so it grows while it is compiled.
     for (std::size_t i = 0; i < groups.size(); ++i) add_rule(groups[i].source, true, groups[i].solid);
     for (machine_element& step : program->elements) {
-        find_quick_failures(step, program->rules);
+        find_quick_failures(step, *program);
         step.failure_item = static_cast<std::uint32_t>(&step - program->elements.data());
         if (step.step == machine_step::subdefinition)
             step.failure_item = static_cast<std::uint32_t>(program->elements.size()) + step.value;

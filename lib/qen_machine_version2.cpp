@@ -58,6 +58,30 @@ machine_parse::step_result machine_parse::attempt_character(const machine_elemen
     return step_result::matched;
 }
 
+// The repetition of a set after its first match, in a loop of its own that
+// takes exactly the steps of `attempt` and the `matched` state each time (as
+// repeat_byte_step does for the steps that read one byte).
+const char* machine_parse::repeat_set_step(frame& f, const machine_element& step, const char* cursor) {
+    const character_set& set = program_.sets[static_cast<std::size_t>(step.value)];
+    while (true) {
+        const char* start = cursor;
+        if (!f.solid) skip(cursor);
+        f.element_begin = start;
+        f.element_start = cursor;
+        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return cursor;
+        const char* end = !strict_ && *cursor == 0 ? cursor : end_;
+        const std::size_t length = match_set(set, cursor, end);
+        if (length == 0) {
+            note(cursor, step);
+            return cursor;
+        }
+        if (!add_leaf(character_leaf, *cursor, cursor, static_cast<std::uint32_t>(length))) return cursor;
+        cursor += length;
+        f.last_matched_end = cursor;
+        if (!f.solid) skip(cursor);
+    }
+}
+
 // A group's elements run in a frame of their own that opens no record: what
 // they make becomes part of the enclosing definition's node.
 bool machine_parse::enter_group(const machine_element& step, const char* cursor) {
@@ -75,8 +99,8 @@ void machine_parse::begin_labelled(const machine_rule&) {
     tally_.save(label_tallies_.back());
 }
 
-// A token that matched: its records, the definition's own and all below,
-// give way to one leaf of its name holding its span and its first byte. A
+// A token that matched becomes one leaf of its name holding its span and
+// its first byte; nothing below it wrote a record (see add_leaf). A
 // labelled definition that matched or failed: the notes of what it tried
 // inside are undone (its failure then notes itself alone).
 void machine_parse::end_token_or_label(frame& f, const char* begin, const char* end, bool matched) {
@@ -84,7 +108,8 @@ void machine_parse::end_token_or_label(frame& f, const char* begin, const char* 
         tally_.restore(label_tallies_.back());
         label_tallies_.pop_back();
     }
-    if (!matched) return;
+    if (f.rule->token) --token_depth_;
+    if (!matched || token_depth_ != 0) return;  // within a token nothing is written
     if (!f.rule->token) {
         tree_->close_definition(f.start.words, offset(begin), offset(end));
         return;

@@ -349,6 +349,8 @@ TEST_P(shipped_text_round_trip, rebuilds_the_same_book) {
     if (std::string reports = testing::capture_stdout([&] { from_text.make(text); }); !reports.empty())
         GTEST_SKIP() << GetParam() << ": make reports on it, so it is no clean definition text";
     if (std::string limit = round_trip_limit(text); !limit.empty()) GTEST_SKIP() << GetParam() << " " << limit;
+    if (from_text.format_version() == 2)
+        GTEST_SKIP() << GetParam() << " is a version 2 text, which the version 1 self-description does not describe";
 
     book format;
     format.make(testing::source_file("data/qenfmt.def.txt"));
