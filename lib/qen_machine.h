@@ -15,7 +15,7 @@
 #include "qen/book.h"
 #include "qen_machine_program.h"
 #include "qen_machine_tree.h"
-#include "qen_parse_context.h"
+#include "qen_parse_limits.h"
 #include "qen_report.h"
 
 namespace qen::detail {

@@ -16,7 +16,7 @@
 
 #include "parse_observation.h"
 #include "qen/book.h"
-#include "qen_parse_driver.h"
+#include "qen_reference_parse.h"
 #include "test_support.h"
 
 namespace qen {
