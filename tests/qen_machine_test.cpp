@@ -285,6 +285,130 @@ TEST(machine, gives_what_the_reference_gives_on_json) {
 }
 
 // ---------------------------------------------------------------------------
+// Faults a comparison must reach
+// ---------------------------------------------------------------------------
+
+// The first node of that name in the walk (lines "depth name byte [begin,end)"),
+// as "name byte [begin,end)".
+std::string walk_line(const std::string& walk, const std::string& name) {
+    for (std::size_t at = 0; at < walk.size();) {
+        const std::size_t end = std::min(walk.find('\n', at), walk.size());
+        const std::string line = walk.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        const bool is_walk_line = space != std::string::npos && space > 0 &&
+                                  line.find_first_not_of("0123456789") == space && line.back() == ')';
+        if (is_walk_line && line.compare(space + 1, name.size() + 1, name + " ") == 0) return line.substr(space + 1);
+        at = end + 1;
+    }
+    return "(no node " + name + ")";
+}
+
+// Leaving a sub definition gives the outer frame back its left-recursion
+// mark: without it, `a` looks left-recursive at every later byte (the
+// report thousands of times and the work budget spent) instead of twice.
+TEST(machine_reaches, the_left_recursion_mark_of_the_outer_frame) {
+    const book grammar = make_book("m = a; a = x | a; x = 'a', a;");
+    expect_same(grammar, "ab", {}, "left recursion");
+    const observed seen = observe(machine_parse, grammar, "ab", {});
+    std::size_t reports = 0;
+    for (std::size_t at = seen.reports.find("entered again"); at != std::string::npos;
+         at = seen.reports.find("entered again", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u) << seen.reports;
+    EXPECT_NE(seen.error.find("expected a; found 'b'"), std::string::npos) << seen.error;
+}
+
+// A definition that matched no element spans the empty text where it was
+// tried: after the white space its caller skipped, not before it.
+TEST(machine_reaches, the_span_of_an_empty_definition_after_white_space) {
+    const book grammar = make_book("solid m = 'a', i; i = e, 'b'; e = ?'x';");
+    expect_same(grammar, "a b", {}, "empty span");
+    const observed seen = observe(machine_parse, grammar, "a b", {});
+    EXPECT_EQ(walk_line(seen.tree, "e"), "e 0 [2,2)");
+    EXPECT_EQ(walk_line(seen.tree, "i"), "i 0 [2,3)");
+}
+
+// Records are packed into 64 KiB chunks: texts of every length around the
+// end of the first chunk, with two record sizes mixed, start a record at
+// each of the last words of a chunk, so that some straddle it.
+TEST(machine_reaches, records_across_the_end_of_a_chunk) {
+    const book grammar = make_book("m = *e; e = 'a' | s; s = 'b';");
+    for (int b_count = 0; b_count < 8; ++b_count) {
+        for (int a_count = 3262; a_count < 3282; ++a_count) {
+            const std::string text = std::string(b_count, 'b') + std::string(a_count, 'a');
+            expect_same(grammar, text, {}, std::to_string(b_count) + " b, " + std::to_string(a_count) + " a");
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A definition whose subtree needs more words than a record's extent field
+// holds keeps its extent on a side list. Here one is made inside an
+// alternative that then fails, and made again at the same place by the one
+// that matches: the rollback must take the first one's entry off the list.
+TEST(machine_reaches, long_extents_made_and_rolled_back) {
+    const book grammar = make_book("m = x | y; x = big, 'z'; y = big, 'w'; big = *e; e = 'a';");
+    const std::string text = std::string(40000, 'a') + "w";
+    expect_same(grammar, text, {}, "long extents");
+    const parse_result result = grammar.parse(text, parse_options{});
+    ASSERT_TRUE(result.ok());
+    const observed seen = observe(machine_parse, grammar, text, {});
+    EXPECT_EQ(walk_line(seen.tree, "big"), "big 0 [0,40000)");
+    EXPECT_EQ(walk_line(seen.tree, "y"), "y 0 [0,40001)");
+}
+
+// What a failure tells, on both engines: each expected item once, and the
+// byte found written so that it can be read whatever it is.
+TEST(machine_reaches, the_failure_as_a_user_reads_it) {
+    const book twice = make_book("m = 'a' | 'a';");
+    expect_same(twice, "b", {}, "the same item twice");
+    report_list ignored;
+    parse_options quietly;
+    quietly.sink = &ignored;
+    const parse_result result = twice.parse("b", quietly);
+    EXPECT_EQ(result.error.expected, std::vector<std::string>{"'a'"});
+
+    struct row {
+        char byte;
+        const char* shown;
+    };
+    const row rows[] = {
+        {'\x1F', "byte 0x1F"}, {' ', "' '"}, {'~', "'~'"}, {'\x7F', "byte 0x7F"}, {'\x80', "byte 0x80"},
+    };
+    const book one = make_book("solid m = 'a';");
+    report_list quiet;
+    parse_options options;
+    options.sink = &quiet;
+    for (const row& r : rows) {
+        const std::string text(1, r.byte);
+        expect_same(one, text, {}, r.shown);
+        const parse_result failed = one.parse(text, options);
+        EXPECT_EQ(failed.error.found, static_cast<unsigned char>(r.byte));
+        EXPECT_NE(failed.error.message.find(std::string("found ") + r.shown), std::string::npos)
+            << failed.error.message;
+    }
+}
+
+// A report made after another but earlier in the text gets its own line
+// and column, not ones counted on from the later place.
+TEST(machine_reaches, the_place_of_a_report_earlier_than_the_one_before) {
+    const book grammar = make_book("m = x | y; x = 'a', 'b', missing; y = missing;");
+    const std::string text = "a\nbc";
+    expect_same(grammar, text, {}, "report places");
+    report_list sink;
+    parse_options options;
+    options.sink = &sink;
+    grammar.parse(text, options);
+    ASSERT_GE(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].where.offset, 3u);
+    EXPECT_EQ(sink.reports[0].where.line, 2u);
+    EXPECT_EQ(sink.reports[0].where.column, 2u);
+    EXPECT_EQ(sink.reports[1].where.offset, 0u);
+    EXPECT_EQ(sink.reports[1].where.line, 1u);
+    EXPECT_EQ(sink.reports[1].where.column, 1u);
+}
+
+// ---------------------------------------------------------------------------
 // Budgets
 // ---------------------------------------------------------------------------
 
