@@ -17,6 +17,7 @@
 #include "parse_observation.h"
 #include "qen/book.h"
 #include "qen_reference_parse.h"
+#include "qen_report.h"
 #include "test_support.h"
 
 namespace qen {
@@ -344,10 +345,12 @@ TEST(machine_reaches, records_across_the_end_of_a_chunk) {
 
 // A definition whose subtree needs more words than a record's extent field
 // holds keeps its extent on a side list. Here one is made inside an
-// alternative that then fails, and made again at the same place by the one
-// that matches: the rollback must take the first one's entry off the list.
+// alternative that then fails, and one of a larger extent at the same place
+// by the one that matches: the rollback must take the first one's entry off
+// the list, or the tree reads the smaller extent.
 TEST(machine_reaches, long_extents_made_and_rolled_back) {
-    const book grammar = make_book("m = x | y; x = big, 'z'; y = big, 'w'; big = *e; e = 'a';");
+    const book grammar =
+        make_book("m = x | y; x = pairs, 'z'; y = big, 'w'; pairs = *two; two = \"aa\"; big = *e; e = 'a';");
     const std::string text = std::string(40000, 'a') + "w";
     expect_same(grammar, text, {}, "long extents");
     const parse_result result = grammar.parse(text, parse_options{});
@@ -360,13 +363,17 @@ TEST(machine_reaches, long_extents_made_and_rolled_back) {
 // What a failure tells, on both engines: each expected item once, and the
 // byte found written so that it can be read whatever it is.
 TEST(machine_reaches, the_failure_as_a_user_reads_it) {
-    const book twice = make_book("m = 'a' | 'a';");
-    expect_same(twice, "b", {}, "the same item twice");
     report_list ignored;
     parse_options quietly;
     quietly.sink = &ignored;
-    const parse_result result = twice.parse("b", quietly);
-    EXPECT_EQ(result.error.expected, std::vector<std::string>{"'a'"});
+    // A choice whose alternatives all fail at the byte (passed over at once)
+    // and a sequence tried one element at a time.
+    for (const char* twice : {"m = 'a' | 'a';", "m = ?'a', 'a';"}) {
+        const book grammar = make_book(twice);
+        expect_same(grammar, "b", {}, twice);
+        const parse_result result = grammar.parse("b", quietly);
+        EXPECT_EQ(result.error.expected, std::vector<std::string>{"'a'"}) << twice;
+    }
 
     struct row {
         char byte;
@@ -406,6 +413,28 @@ TEST(machine_reaches, the_place_of_a_report_earlier_than_the_one_before) {
     EXPECT_EQ(sink.reports[1].where.offset, 0u);
     EXPECT_EQ(sink.reports[1].where.line, 1u);
     EXPECT_EQ(sink.reports[1].where.column, 1u);
+}
+
+// The reports of a parse print at most the bound: one that fills what is
+// left exactly still goes through, one byte more and the note that further
+// reports are left out comes in its place.
+TEST(machine_reaches, a_report_that_exactly_fills_the_bound) {
+    const detail::report_site& site = detail::definition_not_found;
+    const std::size_t place_line =
+        detail::format("[report in %s] %d %s\n", site.source, site.line, site.operation).size();
+    for (std::size_t over : {0u, 1u}) {
+        report_list sink;
+        {
+            detail::report_route route(sink, "");
+            detail::report(site, std::string(min_report_bytes - place_line + over, 'x'));
+        }
+        ASSERT_EQ(sink.reports.size(), 1u);
+        if (over == 0) {
+            EXPECT_EQ(printed_form(sink.reports[0]).size(), min_report_bytes);
+        } else {
+            EXPECT_EQ(sink.reports[0].message.rfind("further reports are left out", 0), 0u);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
