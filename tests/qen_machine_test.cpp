@@ -470,6 +470,30 @@ TEST(machine, gives_what_the_reference_gives_when_the_work_budget_runs_out) {
     }
 }
 
+// The budget is at least min_work_budget, so a text a little longer than
+// that with one step of work per byte gives a budget of its length: pieces
+// of "   z" then spend it in a choice of 26 one-byte alternatives, the first
+// 25 passed over at once. Blanks added at the end move the point where it
+// runs out one step at a time over a whole piece, through that fast path.
+TEST(machine, gives_what_the_reference_gives_at_every_budget_through_a_choice) {
+    std::string grammar_text = "m = c; c = 'a'";
+    for (char letter = 'b'; letter <= 'z'; ++letter) grammar_text += std::string(" | '") + letter + "'";
+    const book grammar = make_book(grammar_text + ";");
+    std::string text;
+    while (text.size() < min_work_budget) text += "   z";
+    parse_options options;
+    options.work_per_byte = 1;
+    const parse_result enough = grammar.parse(text, parse_options{});
+    ASSERT_TRUE(enough.ok());
+    const std::uint64_t work_per_piece = enough.work / (text.size() / 4);
+    ASSERT_GT(enough.work, text.size());
+    for (std::uint64_t blanks = 0; blanks <= work_per_piece + 1; ++blanks) {
+        const std::string padded = text + std::string(blanks, ' ');
+        expect_same(grammar, padded, options, std::to_string(blanks) + " blanks at the end");
+        if (HasFailure()) return;
+    }
+}
+
 TEST(machine, gives_what_the_reference_gives_when_the_node_budget_runs_out) {
     // Empty string literals build nodes without reading text: eight-fold
     // fan-out over six levels, once per 'x'.
