@@ -3,6 +3,8 @@
 #include "qen_line_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace qen::detail {
 
@@ -10,6 +12,21 @@ namespace {
 
 bool is_character_start(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+// The characters among text[from, to): the bytes less the UTF-8 continuation
+// bytes (10xxxxxx), found eight at a time by their top two bits.
+std::size_t count_characters(std::string_view text, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t top_bits = 0x8080808080808080u;
+    std::size_t continuations = 0;
+    std::size_t at = from;
+    for (; at + 8 <= to; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        continuations += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & top_bits));
+    }
+    for (; at < to; ++at) continuations += is_character_start(text[at]) ? 0 : 1;
+    return (to - from) - continuations;
 }
 
 }  // namespace
@@ -30,10 +47,7 @@ line_index::line_index(std::string_view text) : text_(text) {
 
 std::size_t line_index::characters_before(std::size_t offset) const {
     const std::size_t block = offset / block_size;
-    std::size_t characters = characters_before_[block];
-    for (std::size_t at = block * block_size; at < offset; ++at)
-        if (is_character_start(text_[at])) ++characters;
-    return characters;
+    return characters_before_[block] + count_characters(text_, block * block_size, offset);
 }
 
 text_position line_index::position(std::size_t offset) const {
@@ -45,7 +59,12 @@ text_position line_index::position(std::size_t offset) const {
     text_position position;
     position.offset = offset;
     position.line = line;
-    position.column = 1 + characters_before(offset) - characters_before(line_start);
+    // Within a block's length of the line start, counting the line's own
+    // bytes is cheaper than two counts from block starts.
+    const std::size_t characters = offset - line_start <= block_size
+                                       ? count_characters(text_, line_start, offset)
+                                       : characters_before(offset) - characters_before(line_start);
+    position.column = 1 + characters;
     return position;
 }
 

@@ -9,20 +9,32 @@
 
 namespace qen {
 
-node_ref node_ref::at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
+inline void node_ref::load(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
     const detail::packed_record record = tree->record(index);
+    tree_ = tree;
+    index_ = index;
+    after_ = record.after();
+    limit_ = limit;
+    name_ = tree->own_name(record.name);
+    begin_ = record.begin;
+    end_ = record.end;
+    header_ = record.header;
+    byte_ = record.byte;
+    leaf_ = record.leaf;
+}
+
+node_ref node_ref::at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
     node_ref made;
-    made.tree_ = tree;
-    made.index_ = index;
-    made.after_ = record.after();
-    made.limit_ = limit;
-    made.name_ = tree->own_name(record.name);
-    made.begin_ = record.begin;
-    made.end_ = record.end;
-    made.header_ = record.header;
-    made.byte_ = record.byte;
-    made.leaf_ = record.leaf;
+    made.load(tree, index, limit);
     return made;
+}
+
+void node_ref::step_to_next_sibling() {
+    if (tree_ != nullptr && after_ < limit_) {
+        load(tree_, after_, limit_);
+    } else {
+        *this = node_ref();
+    }
 }
 
 node_ref_range::iterator node_ref_range::begin() const {
@@ -55,17 +67,15 @@ std::size_t node_ref::child_count() const {
 }
 
 bool tree_cursor::to_first_child() {
-    node_ref child = current_.first_child();
-    if (!child) return false;
+    if (!current_.has_children()) return false;
     push(current_);
-    current_ = child;
+    current_.load(current_.tree_, current_.index_ + current_.header_, current_.after_);
     return true;
 }
 
 bool tree_cursor::to_next_sibling() {
-    node_ref sibling = current_.next_sibling();
-    if (!sibling) return false;
-    current_ = sibling;
+    if (!current_.has_next_sibling()) return false;
+    current_.load(current_.tree_, current_.after_, current_.limit_);
     return true;
 }
 
@@ -81,7 +91,7 @@ bool tree_cursor::to_parent() {
         parent = farther_.back();
         farther_.pop_back();
     }
-    current_ = node_ref::at(current_.tree_, parent.index, parent.limit);
+    current_.load(current_.tree_, parent.index, parent.limit);
     return true;
 }
 

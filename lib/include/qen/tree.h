@@ -91,6 +91,12 @@ private:
     // The record at `index`, whose siblings end before `limit`.
     // Kept inside the library: its signature names an internal type.
     QEN_NO_EXPORT static node_ref at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit);
+    // Reads the record at `index` into this node_ref. Walks move a node_ref in
+    // place rather than assign a fresh one: a copy read back right after its
+    // fields were stored one by one stalls the processor on every step.
+    QEN_NO_EXPORT void load(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit);
+    // Becomes the next sibling, or null after the last one.
+    void step_to_next_sibling();
 
     const detail::packed_tree* tree_ = nullptr;
     std::uint64_t index_ = 0;  // the record's first word
@@ -116,7 +122,7 @@ public:
     const node_ref& operator*() const { return current_; }
     const node_ref* operator->() const { return &current_; }
     iterator& operator++() {
-        current_ = current_.next_sibling();
+        current_.step_to_next_sibling();
         skip_other_names();
         return *this;
     }
@@ -135,7 +141,7 @@ private:
     }
     void skip_other_names() {
         if (!named_) return;
-        while (current_ && current_.name() != name_) current_ = current_.next_sibling();
+        while (current_ && current_.name() != name_) current_.step_to_next_sibling();
     }
 
     node_ref current_;
