@@ -1,7 +1,7 @@
 // The matching machine. Each sub definition being matched is a frame on a
 // heap vector; the loop in `run` moves between a handful of states (pick the
 // next element, try it, it matched, it failed, the definition ended) that
-// stand for the returns of the recursive operations in qen_book_compare.cpp.
+// stand for the returns of the recursive operations in reference/qen_book_compare.cpp.
 // Every step those operations take here is taken in the same order: the
 // work counted, the fast path of literal_starts, the checks before a sub
 // definition is entered and the notes of the furthest failure.
