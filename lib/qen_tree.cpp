@@ -82,17 +82,33 @@ bool tree_cursor::to_next_sibling() {
 bool tree_cursor::to_parent() {
     if (!current_ || current_.index_ == 0) return false;  // the root is the first record
     if (kept_ == 0 && farther_.empty()) find_parent_from_root();
-    ancestor parent;
+    const ancestor parent = pop();
+    current_.load(current_.tree_, parent.index, parent.limit);
+    return true;
+}
+
+// Records lie in preorder, so the next node is the record right after the
+// current one's own words, or after its subtree; only its sibling limit is
+// to be found, from the ancestors whose subtrees end where it stands.
+bool tree_cursor::to_next() {
+    if (to_first_child()) return true;
+    const std::uint64_t next = current_.after_;
+    if (current_.tree_ == nullptr || next >= end_) return false;
+    std::uint64_t limit = current_.limit_;
+    while (next == limit) limit = pop().limit;
+    current_.load(current_.tree_, next, limit);
+    return true;
+}
+
+tree_cursor::ancestor tree_cursor::pop() {
     if (kept_ != 0) {
         newest_ = (newest_ + kept_ancestors - 1) % kept_ancestors;
         --kept_;
-        parent = nearest_[newest_];
-    } else {
-        parent = farther_.back();
-        farther_.pop_back();
+        return nearest_[newest_];
     }
-    current_.load(current_.tree_, parent.index, parent.limit);
-    return true;
+    const ancestor parent = farther_.back();
+    farther_.pop_back();
+    return parent;
 }
 
 void tree_cursor::push(const node_ref& above) {

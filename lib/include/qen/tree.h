@@ -164,11 +164,16 @@ inline bool node_ref_range::empty() const {
 // from, the cursor finds each parent again from the root.
 class QEN_API tree_cursor {
 public:
-    explicit tree_cursor(node_ref start) : current_(start) {}
+    explicit tree_cursor(node_ref start) : current_(start), end_(start.after_) {}
     const node_ref& node() const { return current_; }
     bool to_first_child();   // false, staying, at a childless node
     bool to_next_sibling();  // false, staying, at a last child or the root
     bool to_parent();        // false, staying, at the root
+    // The next node in preorder within the start node's subtree: the first
+    // child, else the next sibling, else the next sibling of the nearest
+    // ancestor that has one. False, staying, at the subtree's last node.
+    // The quickest way to visit every node: no node is read twice.
+    bool to_next();
 
 private:
     static constexpr int kept_ancestors = 64;
@@ -177,9 +182,11 @@ private:
         std::uint64_t limit;
     };
     void push(const node_ref& above);
+    ancestor pop();  // the nearest kept ancestor; there must be one
     void find_parent_from_root();
 
     node_ref current_;
+    std::uint64_t end_;  // past the start node's subtree
     // The nearest ancestors, a ring whose oldest entry moves to `farther_`
     // when a new one needs its place; farther_ ends with the nearest of them.
     ancestor nearest_[kept_ancestors] = {};
