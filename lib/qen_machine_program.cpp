@@ -8,7 +8,8 @@
 #include <unordered_map>
 
 #include "qen_character_set.h"
-#include "qen_parse_context.h"
+#include "qen_grammar_analysis.h"
+#include "qen_parse_limits.h"
 
 namespace qen::detail {
 
