@@ -1,6 +1,7 @@
 """qen dump --svg on every shipped grammar, read back with Python's XML
 parser: the document is well-formed SVG with one definition group for each
-definition the book dump counts.
+definition the book dump counts (the header line of a version 1 dump, the
+lines of a version 2 one).
 
     svg_check.py QEN SOURCE_DIR
 """
@@ -22,7 +23,10 @@ def main():
     for grammar in grammars:
         drawn = subprocess.run([qen, "dump", "--svg", grammar], capture_output=True, check=True).stdout
         dump = subprocess.run([qen, "dump", grammar], capture_output=True, check=True).stdout.decode("latin-1")
-        definitions = 1 + int(re.search(r"book has\s+(\d+) sub definitions", dump)[1])
+        if dump.startswith("%qen 2;"):  # a version 2 book dumps as its text: one definition a line
+            definitions = len([line for line in dump.splitlines()[1:] if line.strip()])
+        else:
+            definitions = 1 + int(re.search(r"book has\s+(\d+) sub definitions", dump)[1])
         try:
             root = ElementTree.fromstring(drawn)
         except ElementTree.ParseError as error:
