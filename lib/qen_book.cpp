@@ -18,6 +18,7 @@
 #include "qen_parse_driver.h"
 #include "qen_parse_error.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 // The parse reports are Japanese text that must reach the output as UTF-8.
 static_assert(sizeof("\u3000") == 4, "the execution character set must be UTF-8");
@@ -170,7 +171,7 @@ private:
         if (detail::reports_left_out()) return;
         std::string message;
         printer out(0, nullptr, &message);
-        out.set_limit(detail::report_room());
+        out.set_limit(detail::report_room(report_kind::mismatch));
         out.write_text("定義に一致しない文字列が現れました。\n");
         out.write_format("ここまでで、%3d個の一致がありました。以下は失敗のノード\n",
                          static_cast<int>(engine_.pieces()));
@@ -179,7 +180,7 @@ private:
         out.write_text(rest);
         out.write_text("\n残りのテキスト終わり\n");
         if (out.write_failed()) return detail::leave_reports_out();
-        detail::report_text(std::move(message), rest);
+        detail::report_mismatch(std::move(message), engine_.pieces(), rest);
     }
 
     // An attempt that consumed nothing: the text from where it began, and what
@@ -189,14 +190,14 @@ private:
         if (detail::reports_left_out()) return;
         std::string message;
         printer out(0, nullptr, &message);
-        out.set_limit(detail::report_room(&detail::parse_loop));
+        out.set_limit(detail::report_room(report_kind::parse_loop));
         out.write_text("ループしました。\n以下残りのテキスト\n");
         out.write_text(rest);
         out.write_text("\n\n残りのテキスト\u3000終わり\n続いて最終ノード\n");
         if (!out.write_failed()) engine_.print_attempt(out);
         out.write_text("\n最終ノード\u3000終わり\n");
         if (out.write_failed()) return detail::leave_reports_out();
-        detail::report(detail::parse_loop, std::move(message), rest);
+        detail::report_parse_loop(std::move(message), rest);
     }
 
     // A piece that did not match: the budget's report was made when it was
@@ -212,7 +213,7 @@ private:
         skip(cursor);
         engine_.note_not_single(cursor, second_piece);
         parse_result result = mismatch();
-        detail::report(detail::parse_not_single, result.error.message + "\n", engine_.furthest());
+        detail::report_not_single(result.error.message, second_piece, engine_.furthest());
         return result;
     }
 
@@ -246,8 +247,7 @@ parse_result guarded_parse(report_sink& sink, const std::string& text, Parse&& r
     detail::report_route route(sink, text);
     parse_result result;
     if (text.size() > max_parse_text) {
-        detail::report(detail::parse_text_too_large,
-                       detail::format("the text is longer than %zu bytes; the parse gives up.\n", max_parse_text));
+        detail::report_text_too_large(max_parse_text);
         result.error = failure_without_place(parse_failure::text_too_large, text);
         return result;
     }
@@ -256,7 +256,7 @@ parse_result guarded_parse(report_sink& sink, const std::string& text, Parse&& r
     } catch (const std::bad_alloc&) {
         result = {};
         try {
-            detail::report(detail::parse_out_of_memory, "memory ran out; the parse gives up.\n");
+            detail::report_out_of_memory();
             result.error = failure_without_place(parse_failure::out_of_memory, text);
         } catch (const std::bad_alloc&) {
             result.error.failure = parse_failure::out_of_memory;
@@ -290,7 +290,7 @@ bool book::make(const std::string& text, report_sink& sink) {
         }
         skip_spaces(cursor);
         if (cursor == attempt_start) {
-            detail::report(detail::make_loop, detail::format("**loop**%s\n", cursor), cursor);
+            detail::report_reading_stuck(cursor);
             break;
         }
     }

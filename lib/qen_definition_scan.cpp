@@ -9,6 +9,7 @@
 #include "qen/definition.h"
 #include "qen_name_bytes.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -33,7 +34,7 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
         return scan_character(marks, cursor);
     }
     if (detail::is_name_byte(first)) return scan_identifier(marks, cursor);
-    detail::report(detail::entry_without_element, detail::format("**%c**\n", first), cursor);
+    detail::report_entry_without_element(cursor);
     return element();
 }
 
@@ -56,7 +57,7 @@ void definition::scan(const char*& cursor) {
         advance(cursor);
         append(std::move(item));
         if (separator_byte == 0) {
-            detail::report(detail::text_ended_in_entry, {}, cursor);
+            detail::report_text_ended_in_entry(cursor);
             return;
         }
         if (separator_byte == ';') return;
@@ -86,7 +87,7 @@ element scan_string(std::uint8_t marks, const char*& cursor) {
     for (;;) {
         char value = *cursor;
         if (value == 0) {
-            detail::report(detail::string_unterminated, {}, cursor);
+            detail::report_string_unterminated(cursor);
             break;
         }
         if (value == '"') {
@@ -113,10 +114,7 @@ element scan_character(std::uint8_t marks, const char*& cursor) {
         character = unescape(*cursor);
         advance(cursor);
     }
-    if (*cursor != '\'' && !detail::reports_left_out()) {
-        const int found = static_cast<signed char>(*cursor);
-        detail::report_after(detail::format("**%2d\n**%s\n", found, cursor), detail::character_unclosed, cursor);
-    }
+    if (*cursor != '\'') detail::report_character_unclosed(cursor);
     advance(cursor);
     return element(marks, character);
 }
