@@ -548,7 +548,7 @@ std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& 
 
 std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports) {
     if (is_blank(text)) return {placed(severity::error, diagnostic::no_place, "the grammar holds no definition")};
-    return grammar_faults(reading_reports, text);
+    return grammar_faults(reading_reports);
 }
 
 std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,

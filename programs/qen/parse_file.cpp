@@ -53,12 +53,12 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
 std::vector<diagnostic> failure_diagnostics(const qen::parse_error& error, const parse_settings& settings) {
     std::vector<diagnostic> lines;
     const std::size_t offset = has_place(error.failure) ? error.where.offset : diagnostic::no_place;
-    lines.push_back({severity::error, offset, without_place(error)});
+    lines.push_back(diagnostic_at(severity::error, offset, without_place(error)));
     if (error.failure == qen::parse_failure::work_budget)
-        lines.push_back({severity::note, diagnostic::no_place,
-                         "the budget allows --budget=" + std::to_string(settings.budget) +
-                             " steps per byte of text, and at least " + std::to_string(qen::min_work_budget) +
-                             " steps in all"});
+        lines.push_back(diagnostic_at(severity::note, diagnostic::no_place,
+                                      "the budget allows --budget=" + std::to_string(settings.budget) +
+                                          " steps per byte of text, and at least " +
+                                          std::to_string(qen::min_work_budget) + " steps in all"));
     return lines;
 }
 
