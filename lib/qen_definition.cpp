@@ -180,7 +180,10 @@ definition::definition(definition&& other) noexcept
     : name_(std::move(other.name_)),
       elements_(std::move(other.elements_)),
       solid_(other.solid_),
-      separator_(other.separator_) {
+      separator_(other.separator_),
+      header_place_(other.header_place_),
+      name_place_(other.name_place_),
+      element_places_(std::move(other.element_places_)) {
     touch();
     other.name_.clear();
     other.clear();
@@ -192,6 +195,9 @@ definition& definition::operator=(definition&& other) noexcept {
         elements_ = std::move(other.elements_);
         solid_ = other.solid_;
         separator_ = other.separator_;
+        header_place_ = other.header_place_;
+        name_place_ = other.name_place_;
+        element_places_ = std::move(other.element_places_);
         touch();
         other.name_.clear();
         other.clear();
@@ -203,6 +209,9 @@ void definition::clear() {
     elements_.clear();
     solid_ = 0;
     separator_ = 0;
+    header_place_ = {};
+    name_place_ = {};
+    element_places_.clear();
     touch();
 }
 
@@ -256,11 +265,13 @@ void definition::dump(printer& out) const {
 void definition::reset(const char*& cursor) {
     clear();
     skip_spaces(cursor);
+    header_place_ = detail::report_position(cursor);
     if (std::strncmp(cursor, solid_keyword, solid_keyword_length) == 0) {
         cursor += solid_keyword_length;
         set_solid();
     }
     const char* name_start = after_spaces(cursor);
+    name_place_ = detail::report_position(name_start);
     const char* name_end = name_start;
     while (detail::is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name)
         ++name_end;

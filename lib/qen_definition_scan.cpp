@@ -47,15 +47,18 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
 void definition::scan(const char*& cursor) {
     for (;;) {
         skip_spaces(cursor);
+        const text_position entry = detail::report_position(cursor);
         const std::uint8_t marks = scan_marks(cursor);
         skip_spaces(cursor);
         detail::set_report_place(cursor);
+        const element_place place{entry, detail::report_position(cursor)};
         element item = scan_element(marks, cursor);
         skip_spaces(cursor);
         detail::set_report_place(cursor);
         const char separator_byte = *cursor;
         advance(cursor);
         append(std::move(item));
+        element_places_.push_back(place);
         if (separator_byte == 0) {
             detail::report_text_ended_in_entry(cursor);
             return;

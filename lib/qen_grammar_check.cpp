@@ -15,7 +15,6 @@
 #include "qen/parse.h"
 #include "qen/text.h"
 #include "qen_grammar_faults.h"
-#include "qen_grammar_layout.h"
 #include "qen_rule_graph.h"
 
 namespace qen::detail {
@@ -71,13 +70,31 @@ std::string shown(const qen::element& item) {
     return out + quote;
 }
 
+// The byte offsets of a definition and its elements in the definition text.
+struct definition_place {
+    std::size_t header;  // the definition's first byte ("solid" or the name)
+    std::size_t name;    // the name's first byte
+    std::vector<qen::element_place> elements;
+};
+
+// Where make found each definition and element, or nothing for a book of
+// which some definition was not read from a text (built from a tree or by
+// hand): its findings are then given without places.
+std::vector<definition_place> places_of(const std::vector<const qen::definition*>& rules) {
+    std::vector<definition_place> places;
+    for (const qen::definition* rule : rules) {
+        if (!rule->header_place().known() || rule->element_places().size() != rule->elements().size()) return {};
+        places.push_back({rule->header_place().offset, rule->name_place().offset, rule->element_places()});
+    }
+    return places;
+}
+
 class grammar_checker {
 public:
-    grammar_checker(const qen::book& grammar, const std::string& text)
-        : text_(text), places_(locate_definitions(text)) {
+    grammar_checker(const qen::book& grammar, const std::string& text) : text_(text) {
         rules_.push_back(&grammar);
         for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
-        if (places_.size() != rules_.size()) places_.clear();  // a book not made from this text: no places
+        places_ = places_of(rules_);
         for (std::size_t rule = 1; rule < rules_.size(); ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
         resolve();
         can_be_empty_ = rules_that_can_be_empty();
@@ -109,10 +126,10 @@ private:
         return places_.empty() ? diagnostic::no_place : places_[rule].name;
     }
     std::size_t entry_place(std::size_t rule, std::size_t element) const {
-        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).entry;
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).entry.offset;
     }
     std::size_t element_place(std::size_t rule, std::size_t element) const {
-        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element;
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element.offset;
     }
     std::string name(std::size_t rule) const { return "'" + rules_[rule]->name() + "'"; }
 

@@ -114,6 +114,10 @@ void set_report_place(const char* at) {
     if (innermost_route != nullptr) innermost_route->set_place(at);
 }
 
+text_position report_position(const char* at) {
+    return innermost_route != nullptr && at != nullptr ? innermost_route->position_of(at) : text_position{};
+}
+
 bool reports_left_out() {
     return innermost_route != nullptr && innermost_route->left_out();
 }

@@ -29,6 +29,7 @@ public:
     bool left_out() const { return left_out_; }
 
     void deliver(qen::report& item, const char* at);
+    text_position position_of(const char* at);
     // The bytes one more report may print before the bound is passed.
     std::size_t room() const { return left_out_ ? 0 : bound_ - printed_; }
     // Stops delivering: the note that further reports are left out goes to
@@ -36,8 +37,6 @@ public:
     void leave_out();
 
 private:
-    text_position position_of(const char* at);
-
     report_sink& sink_;
     std::string_view text_;
     std::size_t bound_;
@@ -55,6 +54,11 @@ void send_report(qen::report item, const char* at = nullptr);
 // The place in the route's text that later reports without a position of
 // their own point at (the scanner sets it at each entry it reads).
 void set_report_place(const char* at);
+// The position of `at` in the innermost route's text (unknown with no route
+// open, or outside its text): make records where each definition and
+// element stood this way, counting from the last position asked when the
+// positions come in order.
+text_position report_position(const char* at);
 // Whether the innermost route has stopped delivering reports: a report that
 // would copy much of the text can be left unmade.
 bool reports_left_out();
