@@ -275,8 +275,14 @@ void book::make(const std::string& text) {
     make(text, reports());
 }
 
+// The book becomes what the text says, whatever it held before: a second
+// make on a book replaces its definitions rather than adding to them, as
+// reading a grammar file again would.
 bool book::make(const std::string& text, report_sink& sink) {
     detail::report_route route(sink, text);
+    definition::clear();
+    set_name("");
+    subdefinitions_.clear();
     const char* cursor = text.c_str();
     bool main_read = false;
     while (*cursor != 0) {

@@ -2,6 +2,8 @@
 // definition (marks, element, separator) up to its ';'. It never stops on a
 // fault: it reports, puts a null element in place of what it cannot read, and
 // reads on. No step moves the cursor past the zero byte that ends the text.
+#include "qen_definition_scan.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>

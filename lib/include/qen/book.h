@@ -43,6 +43,7 @@ public:
     ~book();
 
     // Reads definitions until the zero byte; reports go to the book's sink.
+    // The book's definitions are replaced: what it held before is dropped.
     void make(const std::string& text);
     // The same with reports to `sink`; true when the text was read without
     // any report.

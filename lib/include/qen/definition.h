@@ -132,11 +132,4 @@ private:
     std::vector<element_place> element_places_;
 };
 
-// Scanner steps that `scan` is made of; each advances the cursor it is given.
-QEN_API std::uint8_t scan_marks(const char*& cursor);                      // '?' and '*' bits
-QEN_API element scan_string(std::uint8_t marks, const char*& cursor);      // after the opening '"'
-QEN_API element scan_character(std::uint8_t marks, const char*& cursor);   // after the opening '\''
-QEN_API element scan_identifier(std::uint8_t marks, const char*& cursor);  // on the first name byte
-QEN_API int unescape(int character);                                       // the byte after a backslash
-
 }  // namespace qen
