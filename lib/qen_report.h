@@ -29,6 +29,8 @@ public:
     bool left_out() const { return left_out_; }
 
     void deliver(qen::report& item, const char* at);
+    // The position of `at` in the route's text (of the place set last when
+    // null), counted on from the last position asked when it is not before it.
     text_position position_of(const char* at);
     // The bytes one more report may print before the bound is passed.
     std::size_t room() const { return left_out_ ? 0 : bound_ - printed_; }

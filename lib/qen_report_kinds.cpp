@@ -14,7 +14,9 @@ namespace {
 
 using kind = report_kind;
 
-// One row per kind, in the order of the enumeration (checked below).
+// One row per kind, in the order of the enumeration (checked below). The
+// line numbers are fixed: users find them in the guide to the definition
+// format, so they never follow the code.
 constexpr std::array<report_form, report_kind_count> forms{{
     {kind::definition_without_name, "qen_definition", 75, "reset", false, ""},
     {kind::string_too_long, "qen_definition", 112, "set_string", false, ""},
