@@ -102,25 +102,16 @@ void reference_parse(benchmark::State& state, const qen::book& grammar, const st
     set_rate(state, text.size());
 }
 
-// Every node's name and span through node_ref, in a cursor walk.
+// Every node's name and span through node_ref, in a cursor walk in preorder.
 std::size_t walk_tree(const qen::tree& parsed, bool with_positions) {
     std::size_t sum = 0;
     qen::tree_cursor cursor(parsed.root());
-    int depth = 0;
-    while (true) {
+    do {
         const qen::node_ref& at = cursor.node();
         sum += at.name().size() + at.begin() + at.end();
         if (with_positions) sum += parsed.position(at.begin()).line;
-        if (cursor.to_first_child()) {
-            ++depth;
-            continue;
-        }
-        while (depth > 0 && !cursor.to_next_sibling()) {
-            cursor.to_parent();
-            --depth;
-        }
-        if (depth == 0) return sum;
-    }
+    } while (cursor.to_next());
+    return sum;
 }
 
 // The parse and a full walk of its tree (the name and span of every node);

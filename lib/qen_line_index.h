@@ -1,8 +1,9 @@
-// Lines and columns of offsets in one text, each in O(log lines): the index
-// holds where every line starts and, every block_size bytes, how many
-// characters (bytes that are no UTF-8 continuation byte) come before, so a
-// column is a difference of two such counts, each finished over less than a
-// block.
+// Lines and columns of offsets in one text, each in O(log block_size): the
+// index holds where every line starts and, every block_size bytes, which line
+// holds the block's first byte and how many characters (bytes that are no
+// UTF-8 continuation byte) come before it. A line is searched for among the
+// line starts of one block only, and a column is a count over at most a block
+// or a difference of two counts, each finished over less than a block.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ private:
     std::string_view text_;
     std::vector<std::uint32_t> line_starts_;        // offsets, ascending; the first is 0
     std::vector<std::uint32_t> characters_before_;  // per block, the characters before its first byte
+    std::vector<std::uint32_t> line_of_block_;      // per block, the index of the line holding its first byte
 };
 
 }  // namespace qen::detail

@@ -92,7 +92,8 @@ std::size_t kept_chunks() {
     return pool_closed ? 0 : pool.kept();
 }
 
-packed_tree::packed_tree(std::shared_ptr<const name_table> names) : names_(std::move(names)) {}
+packed_tree::packed_tree(std::shared_ptr<const name_table> names)
+    : names_(std::move(names)), own_names_(names_->copies.data()) {}
 
 packed_tree::~packed_tree() {
     for (std::uint32_t* chunk : chunks_) give_chunk(chunk);

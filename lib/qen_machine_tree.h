@@ -166,7 +166,7 @@ public:
         return read;
     }
     const char* name(std::uint32_t number) const { return names_->names[number]; }
-    std::string_view own_name(std::uint32_t number) const { return names_->copies[number]; }
+    std::string_view own_name(std::uint32_t number) const { return own_names_[number]; }
     const std::shared_ptr<const name_table>& names() const { return names_; }
     std::size_t name_length(std::uint32_t number) const { return names_->lengths[number]; }
     std::uint64_t size() const { return size_; }  // words written
@@ -206,6 +206,7 @@ private:
     std::uint64_t long_extent(std::uint64_t index) const;
 
     std::shared_ptr<const name_table> names_;
+    const std::string_view* own_names_;  // names_->copies, read on every step of a walk
     std::vector<std::uint32_t*> chunks_;
     std::uint32_t* next_ = nullptr;
     std::uint32_t* limit_ = nullptr;

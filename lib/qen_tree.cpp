@@ -9,20 +9,32 @@
 
 namespace qen {
 
-node_ref node_ref::at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
+inline void node_ref::load(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
     const detail::packed_record record = tree->record(index);
+    tree_ = tree;
+    index_ = index;
+    after_ = record.after();
+    limit_ = limit;
+    name_ = tree->own_name(record.name);
+    begin_ = record.begin;
+    end_ = record.end;
+    header_ = record.header;
+    byte_ = record.byte;
+    leaf_ = record.leaf;
+}
+
+node_ref node_ref::at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit) {
     node_ref made;
-    made.tree_ = tree;
-    made.index_ = index;
-    made.after_ = record.after();
-    made.limit_ = limit;
-    made.name_ = tree->own_name(record.name);
-    made.begin_ = record.begin;
-    made.end_ = record.end;
-    made.header_ = record.header;
-    made.byte_ = record.byte;
-    made.leaf_ = record.leaf;
+    made.load(tree, index, limit);
     return made;
+}
+
+void node_ref::step_to_next_sibling() {
+    if (tree_ != nullptr && after_ < limit_) {
+        load(tree_, after_, limit_);
+    } else {
+        *this = node_ref();
+    }
 }
 
 node_ref_range::iterator node_ref_range::begin() const {
@@ -55,34 +67,48 @@ std::size_t node_ref::child_count() const {
 }
 
 bool tree_cursor::to_first_child() {
-    node_ref child = current_.first_child();
-    if (!child) return false;
+    if (!current_.has_children()) return false;
     push(current_);
-    current_ = child;
+    current_.load(current_.tree_, current_.index_ + current_.header_, current_.after_);
     return true;
 }
 
 bool tree_cursor::to_next_sibling() {
-    node_ref sibling = current_.next_sibling();
-    if (!sibling) return false;
-    current_ = sibling;
+    if (!current_.has_next_sibling()) return false;
+    current_.load(current_.tree_, current_.after_, current_.limit_);
     return true;
 }
 
 bool tree_cursor::to_parent() {
     if (!current_ || current_.index_ == 0) return false;  // the root is the first record
     if (kept_ == 0 && farther_.empty()) find_parent_from_root();
-    ancestor parent;
+    const ancestor parent = pop();
+    current_.load(current_.tree_, parent.index, parent.limit);
+    return true;
+}
+
+// Records lie in preorder, so the next node is the record right after the
+// current one's own words, or after its subtree; only its sibling limit is
+// to be found, from the ancestors whose subtrees end where it stands.
+bool tree_cursor::to_next() {
+    if (to_first_child()) return true;
+    const std::uint64_t next = current_.after_;
+    if (current_.tree_ == nullptr || next >= end_) return false;
+    std::uint64_t limit = current_.limit_;
+    while (next == limit) limit = pop().limit;
+    current_.load(current_.tree_, next, limit);
+    return true;
+}
+
+tree_cursor::ancestor tree_cursor::pop() {
     if (kept_ != 0) {
         newest_ = (newest_ + kept_ancestors - 1) % kept_ancestors;
         --kept_;
-        parent = nearest_[newest_];
-    } else {
-        parent = farther_.back();
-        farther_.pop_back();
+        return nearest_[newest_];
     }
-    current_ = node_ref::at(current_.tree_, parent.index, parent.limit);
-    return true;
+    const ancestor parent = farther_.back();
+    farther_.pop_back();
+    return parent;
 }
 
 void tree_cursor::push(const node_ref& above) {

@@ -15,17 +15,19 @@ function makeQenBindings(Module) {
 
   // Options: strict (true unless given false, as `qen parse` is strict unless
   // told --lenient), single (boolean), space (the white-space set with the
-  // escapes of `qen parse --space`, empty for the default) and budget
-  // (steps per byte of text, 0 for the default).
+  // escapes of `qen parse --space`, empty for the default), budget
+  // (steps per byte of text, 0 for the default) and shape ("full", "tokens"
+  // or "compact", as `qen parse --shape`; full when left out).
   // The answer as JSON text, as the module writes it.
   function parseText(grammar, text, options) {
     const settings = options || {};
     return withText(grammar, (grammarPointer, grammarSize) =>
       withText(text, (textPointer, textSize) =>
         withText(settings.space || "", (spacePointer) =>
-          Module.UTF8ToString(Module._qen_playground_parse(grammarPointer, grammarSize, textPointer, textSize,
-            settings.strict === false ? 0 : 1, settings.single ? 1 : 0, spacePointer,
-            settings.budget || 0)))));
+          withText(settings.shape || "full", (shapePointer) =>
+            Module.UTF8ToString(Module._qen_playground_parse(grammarPointer, grammarSize, textPointer, textSize,
+              settings.strict === false ? 0 : 1, settings.single ? 1 : 0, spacePointer,
+              settings.budget || 0, shapePointer))))));
   }
 
   function parse(grammar, text, options) {

@@ -124,6 +124,7 @@
     single: byId("single"),
     space: byId("space"),
     budget: byId("budget"),
+    shape: byId("shape"),
   };
 
   function setStatus(text, kind) {
@@ -146,6 +147,7 @@
       single: options.single.checked,
       space: options.space.value,
       budget: Number(options.budget.value) || 0,
+      shape: options.shape.value,
     };
   }
 
@@ -175,6 +177,7 @@
     options.single.checked = !!given.single;
     options.space.value = given.space || "";
     options.budget.value = given.budget || 1000;
+    options.shape.value = ["tokens", "compact"].includes(given.shape) ? given.shape : "full";
     grammarEditor.refresh();
     textEditor.refresh();
   }
@@ -479,7 +482,12 @@
   }
   grammarEditor.area.addEventListener("input", changed);
   textEditor.area.addEventListener("input", changed);
-  for (const element of Object.values(options)) element.addEventListener("input", changed);
+  // A choice from a menu may come as "change" alone (some browsers, and a
+  // driven browser, fire no "input" for it); a second call only restarts the pause.
+  for (const element of Object.values(options)) {
+    element.addEventListener("input", changed);
+    element.addEventListener("change", changed);
+  }
   for (const kind of ["click", "keyup", "select"]) textEditor.area.addEventListener(kind, caretMoved);
   window.addEventListener("hashchange", () => {
     const state = decodeState(location.hash.slice(1));

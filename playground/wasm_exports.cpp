@@ -36,13 +36,16 @@ const char* keep(std::string text) {
 extern "C" {
 
 // An empty white-space set, or one the page cannot read (a bad escape),
-// leaves the default.
+// leaves the default; so does a shape other than "tokens" or "compact".
 EMSCRIPTEN_KEEPALIVE const char* qen_playground_parse(const char* grammar, std::size_t grammar_size, const char* text,
                                                       std::size_t text_size, int strict, int single,
-                                                      const char* white_space, double budget) {
+                                                      const char* white_space, double budget, const char* shape) {
     qen_command::playground_options options;
     options.strict = strict != 0;
     options.single = single != 0;
+    const std::string shape_name = shape;
+    if (shape_name == "tokens") options.shape = qen::tree_shape::tokens;
+    if (shape_name == "compact") options.shape = qen::tree_shape::compact;
     qen::byte_set space;
     if (*white_space != '\0' && qen_command::read_white_space(white_space, space)) options.white_space = space;
     if (budget >= 1) options.budget = static_cast<std::uint64_t>(budget);

@@ -76,6 +76,26 @@ std::string describe_with_cursor(const node_ref& top) {
     return out;
 }
 
+// Every node below `top` in preorder as "name [begin,end) byte" through
+// tree_cursor::to_next, and the same through the mutable nodes.
+std::string preorder_with_to_next(const node_ref& top) {
+    std::string out;
+    tree_cursor cursor(top);
+    do {
+        const node_ref& at = cursor.node();
+        out += std::string(at.name()) + " [" + std::to_string(at.begin()) + "," + std::to_string(at.end()) + ") " +
+               std::to_string(static_cast<int>(at.byte())) + "\n";
+    } while (cursor.to_next());
+    EXPECT_FALSE(cursor.to_next());  // stays at the last node
+    return out;
+}
+
+void preorder_of_nodes(const node& top, std::string& out) {
+    out += std::string(top.name()) + " [" + std::to_string(top.span_begin()) + "," + std::to_string(top.span_end()) +
+           ") " + std::to_string(top.character()) + "\n";
+    for (const node& child : top.children()) preorder_of_nodes(child, out);
+}
+
 struct grammar_and_text {
     const char* what;
     std::string grammar;
@@ -115,6 +135,9 @@ TEST(tree, node_ref_and_cursor_read_what_the_nodes_show) {
         describe_nodes(*parsed.tree, 0, through_nodes);
         EXPECT_EQ(through_refs, through_nodes) << sample.what;
         EXPECT_EQ(describe_with_cursor(parsed.value.root()), through_nodes) << sample.what;
+        std::string nodes_in_preorder;
+        preorder_of_nodes(*parsed.tree, nodes_in_preorder);
+        EXPECT_EQ(preorder_with_to_next(parsed.value.root()), nodes_in_preorder) << sample.what;
         // Reading the nodes changed nothing the tree shows.
         EXPECT_EQ(testing::written([&](printer& out) { parsed.value.print(out); }), printed) << sample.what;
         EXPECT_EQ(parsed.value.node_count(), testing::reach_every_node(*parsed.tree)) << sample.what;
@@ -211,6 +234,40 @@ TEST(tree, a_cursor_climbs_a_deep_tree_and_from_a_node_it_did_not_pass) {
     // Each bracket's array begins one byte before the one inside it.
     EXPECT_EQ(begins.back(), 0u);
     EXPECT_FALSE(up.to_parent());
+}
+
+// Past the ancestors a cursor keeps in itself, and from a node below the root,
+// whose subtree ends before the tree does: to_next visits exactly that subtree.
+TEST(tree, to_next_walks_a_deep_tree_and_stays_in_the_subtree_it_started_from) {
+    const book grammar = json_grammar();
+    const std::string text = "[" + std::string(300, '[') + "1" + std::string(300, ']') + ", [2, [3]], 4]";
+    const parse_result parsed = parse_without_reports(grammar, text);
+    ASSERT_TRUE(parsed.ok());
+    std::string nodes;
+    preorder_of_nodes(*parsed.tree, nodes);
+    EXPECT_EQ(preorder_with_to_next(parsed.value.root()), nodes);
+
+    // Nodes on the path down to the '1', as starts of a walk, give the preorder
+    // of their own subtrees, which end long before the tree does (every 40th).
+    const std::size_t middle = 301;
+    const node* below = parsed.tree.get();
+    node_ref start = parsed.value.root();
+    int step = 0;
+    for (; start.has_children(); ++step) {
+        if (step % 40 == 0) {
+            std::string subtree;
+            preorder_of_nodes(*below, subtree);
+            ASSERT_EQ(preorder_with_to_next(start), subtree) << start.name() << " at " << start.begin();
+        }
+        start = start.first_child();
+        below = below->first_child();
+        while (start.end() <= middle) {
+            start = start.next_sibling();
+            below = below->next_sibling();
+        }
+    }
+    EXPECT_EQ(start.byte(), '1');
+    EXPECT_GT(step, 300);
 }
 
 TEST(tree, positions_agree_with_position_in_at_every_offset) {

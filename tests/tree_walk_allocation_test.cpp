@@ -82,6 +82,14 @@ tally walk_by_cursor(const tree& parsed) {
     }
 }
 
+tally walk_in_preorder(const tree& parsed) {
+    tally seen;
+    tree_cursor cursor(parsed.root());
+    do seen.take(cursor.node());
+    while (cursor.to_next());
+    return seen;
+}
+
 std::string sample_json() {
     std::string text = "{\"items\": [\n";
     for (int i = 0; i < 2000; ++i)
@@ -106,6 +114,7 @@ TEST(tree_walk_allocation, reading_every_node_allocates_nothing) {
     allocations = 0;
     counting = true;
     const tally by_cursor = walk_by_cursor(value);
+    const tally in_preorder = walk_in_preorder(value);
     tally by_ranges;
     walk_by_ranges(value.root(), by_ranges);
     std::size_t named = 0;
@@ -120,6 +129,8 @@ TEST(tree_walk_allocation, reading_every_node_allocates_nothing) {
     EXPECT_EQ(by_cursor.nodes, value.node_count());
     EXPECT_EQ(by_ranges.nodes, by_cursor.nodes);
     EXPECT_EQ(by_ranges.sum, by_cursor.sum);
+    EXPECT_EQ(in_preorder.nodes, by_cursor.nodes);
+    EXPECT_EQ(in_preorder.sum, by_cursor.sum);
     EXPECT_GT(named, 0u);
     EXPECT_GT(lines, 0u);
     EXPECT_EQ(copy.root(), value.root());

@@ -78,13 +78,15 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     file_outcome outcome;
     // Standard input, read once before the workers start, is parsed where it
     // lies rather than copied for each "-".
-    std::string file_text;
-    if (path != "-" && !read_input(path, file_text, outcome.diagnostics)) {
+    // A file's text lives on the heap so that the tree, which views it, may
+    // keep it when the outcome moves to the writer.
+    auto file_text = std::make_unique<std::string>();
+    if (path != "-" && !read_input(path, *file_text, outcome.diagnostics)) {
         outcome.status = 2;
         frame_tree(settings, path, qen::tree(), outcome);
         return outcome;
     }
-    const std::string& text = path == "-" ? standard_input : file_text;
+    const std::string& text = path == "-" ? standard_input : *file_text;
 
     qen::report_list reports;
     const qen::parse_result parsed = grammar.parse(text, options_for(settings, reports));
@@ -97,6 +99,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     // Memory that ran out is trouble of the run, not a fault of the file.
     outcome.status = parsed.ok() ? 0 : parsed.error.failure == qen::parse_failure::out_of_memory ? 2 : 1;
     frame_tree(settings, path, parsed.value, outcome);
+    if (!outcome.tree.empty() && path != "-") outcome.text = std::move(file_text);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // its tree rendered as the bytes the command writes for it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct file_outcome {
     std::string output;       // for standard output, before the tree
     std::string diagnostics;  // for standard error
     int status = 0;           // 0 parsed, 1 did not parse, 2 could not be read
-    qen::tree tree;           // empty unless written; its text is gone
+    qen::tree tree;           // empty unless written
+    // The file's text, kept as long as the tree that views it (standard
+    // input lives for the whole run and is not kept here).
+    std::unique_ptr<const std::string> text;
     std::string output_after;
 };
 

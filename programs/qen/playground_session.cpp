@@ -101,6 +101,7 @@ std::string playground_parse_json(const playground_grammar& grammar, const std::
         settings.single = options.single;
         settings.white_space = options.white_space;
         settings.budget = options.budget;
+        settings.shape = options.shape;
         qen::report_list reports;
         parsed = book.parse(text, options_for(settings, reports));
         text_problems = parse_warnings(reports.reports);

@@ -19,6 +19,7 @@ struct playground_options {
     bool single = false;
     qen::byte_set white_space = qen::byte_set::c_white_space();
     std::uint64_t budget = qen::work_per_text_byte;  // steps per byte, as --budget
+    qen::tree_shape shape = qen::tree_shape::full;   // as --shape
 };
 
 // A grammar read once and checked once, for any number of parses: the page

@@ -27,7 +27,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 GRAMMAR = "pair = key, '=', digits;\nsolid key = *CTYPE_alpha;\nsolid digits = *CTYPE_digit;\n"
 # Typed with a real Tab key, which the page keeps as a tab character.
@@ -130,6 +130,8 @@ def check_against_native(driver, qen, folder):
             (GRAMMAR, "ab = 12", {"strict": True, "single": True}, ["--strict", "--single"]),
             (GRAMMAR, "ab = 12\ncd = 3", {"single": True}, ["--single"]),
             (GRAMMAR, "ab=1", {"space": "\\n"}, ["--space=\\n"]),
+            (GRAMMAR, TEXT, {"shape": "tokens"}, ["--shape=tokens"]),
+            (GRAMMAR, TEXT, {"shape": "compact"}, ["--shape=compact"]),
             (FAULTY_GRAMMAR, "ab", {}, []),
             (FAULTY_GRAMMAR, "ab", {"strict": False}, ["--lenient"])]:
         with open(grammar_path, "w") as out:
@@ -259,6 +261,11 @@ def check_state_kept(driver, url):
     # The last example (JSON) left strict on: turned off, then on again by clicks.
     for _ in range(2 if driver.find_element(By.ID, "strict").is_selected() else 1):
         driver.find_element(By.ID, "strict").click()
+    Select(driver.find_element(By.ID, "shape")).select_by_value("tokens")
+    # In the token tree the key is one leaf: nothing to open below it.
+    wait_for(driver, lambda: status(driver).startswith("parsed") and
+             [e.text for e in driver.find_elements(By.CSS_SELECTOR, '#tree .node[data-name="key"] .toggle')] == [""],
+             "the token tree of the text")
     wait_for(driver, lambda: status(driver).startswith("parsed"), "the tree before the reload")
     address = driver.current_url
     check("#" in address, "the state is in the address")
@@ -268,8 +275,10 @@ def check_state_kept(driver, url):
         wait_for(driver, lambda: status(driver).startswith("parsed"), "the tree after reloading from " + where)
         kept = (driver.find_element(By.ID, "grammar").get_attribute("value"),
                 driver.find_element(By.ID, "text").get_attribute("value"),
-                driver.find_element(By.ID, "strict").is_selected())
-        check(kept == (GRAMMAR, "ab = 99", True), "grammar, text and options come back from %s: %r" % (where, kept))
+                driver.find_element(By.ID, "strict").is_selected(),
+                driver.find_element(By.ID, "shape").get_attribute("value"))
+        check(kept == (GRAMMAR, "ab = 99", True, "tokens"),
+              "grammar, text and options come back from %s: %r" % (where, kept))
 
 
 def throughput(driver, tool, source):

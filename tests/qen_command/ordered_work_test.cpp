@@ -24,7 +24,7 @@ TEST(ordered_work, gives_the_outcomes_in_the_order_of_the_files_whatever_order_t
             for (std::size_t index; work.take(index);) {
                 // Later files often finish first.
                 std::this_thread::sleep_for(std::chrono::microseconds((index * 7919) % 300));
-                work.finish(index, {std::to_string(index), {}, static_cast<int>(index % 3), {}, {}});
+                work.finish(index, {std::to_string(index), {}, static_cast<int>(index % 3), {}, {}, {}});
             }
         });
     }

@@ -91,6 +91,12 @@ private:
     // The record at `index`, whose siblings end before `limit`.
     // Kept inside the library: its signature names an internal type.
     QEN_NO_EXPORT static node_ref at(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit);
+    // Reads the record at `index` into this node_ref. Walks move a node_ref in
+    // place rather than assign a fresh one: a copy read back right after its
+    // fields were stored one by one stalls the processor on every step.
+    QEN_NO_EXPORT void load(const detail::packed_tree* tree, std::uint64_t index, std::uint64_t limit);
+    // Becomes the next sibling, or null after the last one.
+    void step_to_next_sibling();
 
     const detail::packed_tree* tree_ = nullptr;
     std::uint64_t index_ = 0;  // the record's first word
@@ -116,7 +122,7 @@ public:
     const node_ref& operator*() const { return current_; }
     const node_ref* operator->() const { return &current_; }
     iterator& operator++() {
-        current_ = current_.next_sibling();
+        current_.step_to_next_sibling();
         skip_other_names();
         return *this;
     }
@@ -135,7 +141,7 @@ private:
     }
     void skip_other_names() {
         if (!named_) return;
-        while (current_ && current_.name() != name_) current_ = current_.next_sibling();
+        while (current_ && current_.name() != name_) current_.step_to_next_sibling();
     }
 
     node_ref current_;
@@ -158,11 +164,16 @@ inline bool node_ref_range::empty() const {
 // from, the cursor finds each parent again from the root.
 class QEN_API tree_cursor {
 public:
-    explicit tree_cursor(node_ref start) : current_(start) {}
+    explicit tree_cursor(node_ref start) : current_(start), end_(start.after_) {}
     const node_ref& node() const { return current_; }
     bool to_first_child();   // false, staying, at a childless node
     bool to_next_sibling();  // false, staying, at a last child or the root
     bool to_parent();        // false, staying, at the root
+    // The next node in preorder within the start node's subtree: the first
+    // child, else the next sibling, else the next sibling of the nearest
+    // ancestor that has one. False, staying, at the subtree's last node.
+    // The quickest way to visit every node: no node is read twice.
+    bool to_next();
 
 private:
     static constexpr int kept_ancestors = 64;
@@ -171,9 +182,11 @@ private:
         std::uint64_t limit;
     };
     void push(const node_ref& above);
+    ancestor pop();  // the nearest kept ancestor; there must be one
     void find_parent_from_root();
 
     node_ref current_;
+    std::uint64_t end_;  // past the start node's subtree
     // The nearest ancestors, a ring whose oldest entry moves to `farther_`
     // when a new one needs its place; farther_ ends with the nearest of them.
     ancestor nearest_[kept_ancestors] = {};
