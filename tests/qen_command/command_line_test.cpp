@@ -162,8 +162,9 @@ TEST(read_command_line, accepts_the_bounds_of_each_number) {
 }
 
 TEST(usage_error_text, points_at_the_help_of_the_command) {
-    EXPECT_EQ(usage_error_text(read_command_line({"check"})),
-              "qen: missing GRAMMAR\nusage: qen check GRAMMAR\nTry 'qen check --help' for more information.\n");
+    EXPECT_EQ(
+        usage_error_text(read_command_line({"check"})),
+        "qen: missing GRAMMAR\nusage: qen check [--space=SET] GRAMMAR\nTry 'qen check --help' for more information.\n");
     EXPECT_EQ(usage_error_text(read_command_line({"lint"})).rfind("qen: unknown command 'lint'\nusage: qen parse", 0),
               0u);
 }
