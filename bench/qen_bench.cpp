@@ -22,7 +22,7 @@
 #include "qen/book.h"
 #include "qen/text.h"
 #include "qen/tree.h"
-#include "qen_parse_driver.h"
+#include "qen_reference_parse.h"
 #ifdef QEN_BENCH_HAVE_PEER
 #include "peer_pegtl.h"
 #endif

@@ -1,7 +1,7 @@
 // The matching machine. Each sub definition being matched is a frame on a
 // heap vector; the loop in `run` moves between a handful of states (pick the
 // next element, try it, it matched, it failed, the definition ended) that
-// stand for the returns of the recursive operations in qen_book_compare.cpp.
+// stand for the returns of the recursive operations in reference/qen_book_compare.cpp.
 // Every step those operations take here is taken in the same order: the
 // work counted, the fast path of literal_starts, the checks before a sub
 // definition is entered and the notes of the furthest failure.
@@ -90,6 +90,12 @@ namespace {
 constexpr std::uint32_t character_leaf = 1;  // the name numbers of compile_program
 constexpr std::uint32_t string_leaf = 2;
 
+// The bytes of the message of definition_not_found for that name and a
+// rest of the text of that length.
+std::size_t not_found_message_size(const char* name, std::size_t rest) {
+    return std::strlen("definition [] is not found.\n.\n") + std::strlen(name) + rest;
+}
+
 // Where the loop of `run` goes next.
 enum class state { select, attempt, matched, failed, done, succeeded, rule_failed };
 
@@ -162,9 +168,15 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
 machine_parse::~machine_parse() = default;
 
 // A report that prints the rest of the text costs a step per
-// bytes_per_work_step bytes it prints.
+// bytes_per_work_step bytes it prints. It copies that rest, so it is made
+// only when the route will deliver it: a grammar that tries a missing name at
+// every byte would otherwise copy the text once per byte after the bound is
+// reached, quadratic in the text. One that no longer fits leaves the reports
+// out without being made.
 void machine_parse::report_not_found(const char* name, const char* cursor) {
-    if (!tally_.take_work(1 + std::strlen(cursor) / bytes_per_work_step)) return;
+    const std::size_t rest = std::strlen(cursor);
+    if (!tally_.take_work(1 + rest / bytes_per_work_step) || reports_left_out()) return;
+    if (not_found_message_size(name, rest) > report_room(&definition_not_found)) return leave_reports_out();
     report(definition_not_found, format("definition [%s] is not found.\n%s.\n", name, cursor), cursor);
 }
 
@@ -180,6 +192,7 @@ bool machine_parse::cannot_start(const char* cursor, const char* first_step, con
 }
 
 bool machine_parse::refuse_left_recursion(const machine_rule& sub, const char* cursor) {
+    if (reports_left_out()) return false;
     report(left_recursion,
            format("definition [%s] is entered again before it consumed any text.\n", sub.source->name().c_str()),
            cursor);
@@ -187,6 +200,7 @@ bool machine_parse::refuse_left_recursion(const machine_rule& sub, const char* c
 }
 
 bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) {
+    if (reports_left_out()) return false;
     report(nesting_too_deep,
            format("definition [%s] nests deeper than %d levels.\n", sub.source->name().c_str(), max_depth_), cursor);
     return false;

@@ -1,7 +1,7 @@
 // The matching machine: runs a compiled program over a text with an explicit
 // stack of frames on the heap, so that no depth of nesting touches the call
 // stack, and writes the tree as packed records. It takes every step the
-// recursive operations of qen_book_compare.cpp take, in the same order, so
+// recursive operations of reference/qen_book_compare.cpp take, in the same order, so
 // trees, reports, failures and the work count come out the same.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "qen/book.h"
 #include "qen_machine_program.h"
 #include "qen_machine_tree.h"
-#include "qen_parse_context.h"
+#include "qen_parse_limits.h"
 #include "qen_report.h"
 
 namespace qen::detail {

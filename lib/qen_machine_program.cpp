@@ -7,7 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "qen_parse_context.h"
+#include "qen_grammar_analysis.h"
+#include "qen_parse_limits.h"
 
 namespace qen::detail {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qen/parse.h"
-#include "qen_parse_context.h"
+#include "qen_parse_limits.h"
 
 namespace qen {
 

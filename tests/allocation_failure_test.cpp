@@ -1,7 +1,8 @@
 // Out of memory during a parse: every allocation of a small parse is made to
 // fail in turn, and each time the parse must fail with the out-of-memory
-// report and leave nothing allocated. A test binary of its own, because it
-// replaces the global allocation functions.
+// report and leave nothing allocated. The same counter also sums the bytes a
+// parse asks for, to show that they grow with the text and not faster. A test
+// binary of its own, because it replaces the global allocation functions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,8 +19,12 @@ namespace {
 thread_local bool armed = false;
 thread_local long countdown = 0;
 thread_local long live_blocks = 0;
+// While summing, every byte asked for is added up (nothing fails).
+thread_local bool summing = false;
+thread_local std::size_t bytes_asked = 0;
 
 void* allocate(std::size_t size, std::size_t alignment) {
+    if (summing) bytes_asked += size;
     if (armed && countdown-- == 0) throw std::bad_alloc();
     void* block = alignment > alignof(std::max_align_t)
                       ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
@@ -169,6 +174,37 @@ TEST(allocation_failure, the_failure_is_reported_as_data_and_to_the_sink) {
     EXPECT_EQ(result.error.failure, parse_failure::out_of_memory);
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(printed_form(sink.reports[0]), "[report in qen_book] 173 parse\nmemory ran out; the parse gives up.\n");
+}
+
+// The bytes one parse of the text asks for, reports kept in a list included.
+std::size_t bytes_of_parse(const book& grammar, const std::string& text) {
+    report_list sink;
+    parse_options options;
+    options.sink = &sink;
+    bytes_asked = 0;
+    summing = true;
+    const parse_result result = grammar.parse(text, options);
+    summing = false;
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(sink.reports.empty());
+    EXPECT_EQ(sink.reports.back().message.rfind("further reports are left out", 0), 0u);
+    return bytes_asked;
+}
+
+// A missing name tried at every byte reports the rest of the text each time.
+// Once the report bound is reached those reports are dropped, and they must
+// then not be made at all: made and dropped, each copy of the rest would
+// make the parse quadratic in the text.
+TEST(allocation_failure, a_report_dropped_at_the_bound_is_never_made) {
+    book grammar;
+    grammar.make("m = missing | 'a';");
+    report_list warm_up;
+    parse_options options;
+    options.sink = &warm_up;
+    grammar.parse("a", options);  // the program is compiled before the counting
+    const std::size_t short_text = bytes_of_parse(grammar, std::string(20000, 'a'));
+    const std::size_t long_text = bytes_of_parse(grammar, std::string(80000, 'a'));
+    EXPECT_LE(long_text, 5 * short_text) << "20,000 bytes: " << short_text << ", 80,000 bytes: " << long_text;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qen/book.h"
-#include "qen_parse_driver.h"
+#include "qen_reference_parse.h"
 
 namespace qen::observation {
 

@@ -16,7 +16,8 @@
 
 #include "parse_observation.h"
 #include "qen/book.h"
-#include "qen_parse_driver.h"
+#include "qen_reference_parse.h"
+#include "qen_report.h"
 #include "test_support.h"
 
 namespace qen {
@@ -285,6 +286,158 @@ TEST(machine, gives_what_the_reference_gives_on_json) {
 }
 
 // ---------------------------------------------------------------------------
+// Faults a comparison must reach
+// ---------------------------------------------------------------------------
+
+// The first node of that name in the walk (lines "depth name byte [begin,end)"),
+// as "name byte [begin,end)".
+std::string walk_line(const std::string& walk, const std::string& name) {
+    for (std::size_t at = 0; at < walk.size();) {
+        const std::size_t end = std::min(walk.find('\n', at), walk.size());
+        const std::string line = walk.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        const bool is_walk_line = space != std::string::npos && space > 0 &&
+                                  line.find_first_not_of("0123456789") == space && line.back() == ')';
+        if (is_walk_line && line.compare(space + 1, name.size() + 1, name + " ") == 0) return line.substr(space + 1);
+        at = end + 1;
+    }
+    return "(no node " + name + ")";
+}
+
+// Leaving a sub definition gives the outer frame back its left-recursion
+// mark: without it, `a` looks left-recursive at every later byte (the
+// report thousands of times and the work budget spent) instead of twice.
+TEST(machine_reaches, the_left_recursion_mark_of_the_outer_frame) {
+    const book grammar = make_book("m = a; a = x | a; x = 'a', a;");
+    expect_same(grammar, "ab", {}, "left recursion");
+    const observed seen = observe(machine_parse, grammar, "ab", {});
+    std::size_t reports = 0;
+    for (std::size_t at = seen.reports.find("entered again"); at != std::string::npos;
+         at = seen.reports.find("entered again", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u) << seen.reports;
+    EXPECT_NE(seen.error.find("expected a; found 'b'"), std::string::npos) << seen.error;
+}
+
+// A definition that matched no element spans the empty text where it was
+// tried: after the white space its caller skipped, not before it.
+TEST(machine_reaches, the_span_of_an_empty_definition_after_white_space) {
+    const book grammar = make_book("solid m = 'a', i; i = e, 'b'; e = ?'x';");
+    expect_same(grammar, "a b", {}, "empty span");
+    const observed seen = observe(machine_parse, grammar, "a b", {});
+    EXPECT_EQ(walk_line(seen.tree, "e"), "e 0 [2,2)");
+    EXPECT_EQ(walk_line(seen.tree, "i"), "i 0 [2,3)");
+}
+
+// Records are packed into 64 KiB chunks: texts of every length around the
+// end of the first chunk, with two record sizes mixed, start a record at
+// each of the last words of a chunk, so that some straddle it.
+TEST(machine_reaches, records_across_the_end_of_a_chunk) {
+    const book grammar = make_book("m = *e; e = 'a' | s; s = 'b';");
+    for (int b_count = 0; b_count < 8; ++b_count) {
+        for (int a_count = 3262; a_count < 3282; ++a_count) {
+            const std::string text = std::string(b_count, 'b') + std::string(a_count, 'a');
+            expect_same(grammar, text, {}, std::to_string(b_count) + " b, " + std::to_string(a_count) + " a");
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A definition whose subtree needs more words than a record's extent field
+// holds keeps its extent on a side list. Here one is made inside an
+// alternative that then fails, and one of a larger extent at the same place
+// by the one that matches: the rollback must take the first one's entry off
+// the list, or the tree reads the smaller extent.
+TEST(machine_reaches, long_extents_made_and_rolled_back) {
+    const book grammar =
+        make_book("m = x | y; x = pairs, 'z'; y = big, 'w'; pairs = *two; two = \"aa\"; big = *e; e = 'a';");
+    const std::string text = std::string(40000, 'a') + "w";
+    expect_same(grammar, text, {}, "long extents");
+    const parse_result result = grammar.parse(text, parse_options{});
+    ASSERT_TRUE(result.ok());
+    const observed seen = observe(machine_parse, grammar, text, {});
+    EXPECT_EQ(walk_line(seen.tree, "big"), "big 0 [0,40000)");
+    EXPECT_EQ(walk_line(seen.tree, "y"), "y 0 [0,40001)");
+}
+
+// What a failure tells, on both engines: each expected item once, and the
+// byte found written so that it can be read whatever it is.
+TEST(machine_reaches, the_failure_as_a_user_reads_it) {
+    report_list ignored;
+    parse_options quietly;
+    quietly.sink = &ignored;
+    // A choice whose alternatives all fail at the byte (passed over at once)
+    // and a sequence tried one element at a time.
+    for (const char* twice : {"m = 'a' | 'a';", "m = ?'a', 'a';"}) {
+        const book grammar = make_book(twice);
+        expect_same(grammar, "b", {}, twice);
+        const parse_result result = grammar.parse("b", quietly);
+        EXPECT_EQ(result.error.expected, std::vector<std::string>{"'a'"}) << twice;
+    }
+
+    struct row {
+        char byte;
+        const char* shown;
+    };
+    const row rows[] = {
+        {'\x1F', "byte 0x1F"}, {' ', "' '"}, {'~', "'~'"}, {'\x7F', "byte 0x7F"}, {'\x80', "byte 0x80"},
+    };
+    const book one = make_book("solid m = 'a';");
+    report_list quiet;
+    parse_options options;
+    options.sink = &quiet;
+    for (const row& r : rows) {
+        const std::string text(1, r.byte);
+        expect_same(one, text, {}, r.shown);
+        const parse_result failed = one.parse(text, options);
+        EXPECT_EQ(failed.error.found, static_cast<unsigned char>(r.byte));
+        EXPECT_NE(failed.error.message.find(std::string("found ") + r.shown), std::string::npos)
+            << failed.error.message;
+    }
+}
+
+// A report made after another but earlier in the text gets its own line
+// and column, not ones counted on from the later place.
+TEST(machine_reaches, the_place_of_a_report_earlier_than_the_one_before) {
+    const book grammar = make_book("m = x | y; x = 'a', 'b', missing; y = missing;");
+    const std::string text = "a\nbc";
+    expect_same(grammar, text, {}, "report places");
+    report_list sink;
+    parse_options options;
+    options.sink = &sink;
+    grammar.parse(text, options);
+    ASSERT_GE(sink.reports.size(), 2u);
+    EXPECT_EQ(sink.reports[0].where.offset, 3u);
+    EXPECT_EQ(sink.reports[0].where.line, 2u);
+    EXPECT_EQ(sink.reports[0].where.column, 2u);
+    EXPECT_EQ(sink.reports[1].where.offset, 0u);
+    EXPECT_EQ(sink.reports[1].where.line, 1u);
+    EXPECT_EQ(sink.reports[1].where.column, 1u);
+}
+
+// The reports of a parse print at most the bound: one that fills what is
+// left exactly still goes through, one byte more and the note that further
+// reports are left out comes in its place.
+TEST(machine_reaches, a_report_that_exactly_fills_the_bound) {
+    const detail::report_site& site = detail::definition_not_found;
+    const std::size_t place_line =
+        detail::format("[report in %s] %d %s\n", site.source, site.line, site.operation).size();
+    for (std::size_t over : {0u, 1u}) {
+        report_list sink;
+        {
+            detail::report_route route(sink, "");
+            detail::report(site, std::string(min_report_bytes - place_line + over, 'x'));
+        }
+        ASSERT_EQ(sink.reports.size(), 1u);
+        if (over == 0) {
+            EXPECT_EQ(printed_form(sink.reports[0]).size(), min_report_bytes);
+        } else {
+            EXPECT_EQ(sink.reports[0].message.rfind("further reports are left out", 0), 0u);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Budgets
 // ---------------------------------------------------------------------------
 
@@ -314,6 +467,30 @@ TEST(machine, gives_what_the_reference_gives_when_the_work_budget_runs_out) {
         options.work_per_byte = (enough.work - short_by) / text.size();
         ASSERT_GT(options.work_per_byte * text.size(), min_work_budget);
         expect_same(grammar, text, options, "short by " + std::to_string(short_by));
+    }
+}
+
+// The budget is at least min_work_budget, so a text a little longer than
+// that with one step of work per byte gives a budget of its length: pieces
+// of "   z" then spend it in a choice of 26 one-byte alternatives, the first
+// 25 passed over at once. Blanks added at the end move the point where it
+// runs out one step at a time over a whole piece, through that fast path.
+TEST(machine, gives_what_the_reference_gives_at_every_budget_through_a_choice) {
+    std::string grammar_text = "m = c; c = 'a'";
+    for (char letter = 'b'; letter <= 'z'; ++letter) grammar_text += std::string(" | '") + letter + "'";
+    const book grammar = make_book(grammar_text + ";");
+    std::string text;
+    while (text.size() < min_work_budget) text += "   z";
+    parse_options options;
+    options.work_per_byte = 1;
+    const parse_result enough = grammar.parse(text, parse_options{});
+    ASSERT_TRUE(enough.ok());
+    const std::uint64_t work_per_piece = enough.work / (text.size() / 4);
+    ASSERT_GT(enough.work, text.size());
+    for (std::uint64_t blanks = 0; blanks <= work_per_piece + 1; ++blanks) {
+        const std::string padded = text + std::string(blanks, ' ');
+        expect_same(grammar, padded, options, std::to_string(blanks) + " blanks at the end");
+        if (HasFailure()) return;
     }
 }
 

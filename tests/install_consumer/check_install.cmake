@@ -91,11 +91,30 @@ foreach(file IN LISTS unexpected)
   endif()
 endforeach()
 
+# --- the reference matcher the tests hold the machine against is no part of
+# the library: neither its functions nor its parse state are in it, exported
+# or not
+find_program(NM nm REQUIRED)
+if(shared)
+  set(library ${prefix}/lib/libqen.so)
+else()
+  set(library ${prefix}/lib/libqen.a)
+endif()
+output_of(held ${NM} -C ${library})
+foreach(symbol IN ITEMS "qen::detail::reference_parse" "qen::match_definition" "qen::match_alternatives"
+                        "qen::match_sequence" "qen::match_element" "qen::compare1" "qen::match_subdefinition"
+                        "qen::match_class" "qen::match_code" "qen::resolve_identifier" "qen::parse_context::"
+                        "qen::default_space_table")
+  string(FIND "${held}" "${symbol}" at)
+  if(NOT at EQUAL -1)
+    fail("${library} holds ${symbol}, which belongs to the reference matcher of the tests")
+  endif()
+endforeach()
+
 # --- a shared library names its compatible line in the soname and exports
 # the public API only
 if(shared)
   find_program(OBJDUMP objdump REQUIRED)
-  find_program(NM nm REQUIRED)
   output_of(headers ${OBJDUMP} -p ${prefix}/lib/libqen.so)
   if(NOT headers MATCHES "SONAME +libqen\\.so\\.${soversion}\n")
     fail("the soname is not libqen.so.${soversion}")

@@ -11,6 +11,7 @@
 #include "qen/book.h"
 #include "qen_matcher.h"
 #include "qen_node_memory.h"
+#include "qen_parse_limits.h"
 
 namespace qen {
 
@@ -27,50 +28,6 @@ struct identifier_target {
 
 // Resolves by name against the book as it is now: class_of_name, code_of_name, find.
 identifier_target resolve_identifier(const book& grammar, const char* name);
-
-// When the first step of matching the definition reads nothing but literals,
-// the bytes at which that step can succeed, looked at after the white space
-// the definition's elements skip: for a sequence whose first element is a
-// required character, string, class or named character, the bytes that
-// element can begin with; for a choice of such elements only, those of all of
-// them. False when another element takes part in that step.
-bool literal_starts(const definition& rule, byte_set& starts);
-
-// Work is counted in steps: one an element or sub-definition attempt, and
-// one more for each run of this many bytes that white space, a string
-// comparison or a report goes over, so that every byte the matcher touches
-// counts. About as long as one attempt takes (release build, measured:
-// about 1.5 ns a byte, 70-100 ns an attempt).
-inline constexpr std::size_t bytes_per_work_step = 64;
-
-// The budgets of a parse of a text of that length under the options (see
-// work_per_text_byte and nodes_per_text_byte).
-std::uint64_t work_budget_for(const parse_options& options, std::size_t text_length);
-std::int64_t node_budget_for(const parse_options& options, std::size_t text_length);
-
-// The reports of a budget spent, pointing at `at`.
-void report_work_refused(std::uint64_t budget, const char* at);
-void report_node_refused(std::int64_t budget, const char* at);
-
-// The white-space table of the options: the set's bytes, never the zero byte.
-void fill_space_table(const parse_options& options, bool (&table)[256]);
-
-// Something that could have matched where a parse got furthest.
-struct expectation {
-    const element* item = nullptr;     // a literal, class or named character
-    const definition* rule = nullptr;  // a definition tried there
-    bool operator==(const expectation& other) const { return item == other.item && rule == other.rule; }
-};
-
-// The expected list stays short: past this many different items the
-// message would be no help, and the list is scanned for duplicates.
-inline constexpr std::size_t max_expectations = 32;
-
-// The expected list as it stood when a sub definition was entered.
-struct expectation_mark {
-    const char* furthest;
-    std::size_t count;
-};
 
 class parse_context {
 public:
