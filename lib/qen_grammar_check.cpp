@@ -91,7 +91,8 @@ std::vector<definition_place> places_of(const std::vector<const qen::definition*
 
 class grammar_checker {
 public:
-    grammar_checker(const qen::book& grammar, const std::string& text) : text_(text) {
+    grammar_checker(const qen::book& grammar, const std::string& text, const byte_set& white_space)
+        : text_(text), white_space_(white_space) {
         rules_.push_back(&grammar);
         for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
         places_ = places_of(rules_);
@@ -389,9 +390,10 @@ private:
     }
 
     // A literal that begins with a white-space byte, in a definition that
-    // skips white space before each element, is never reached.
+    // skips white space before each element, is never reached. The bytes are
+    // those the parse skips, which the caller may have changed.
     void report_space_literals() {
-        const qen::byte_set space = qen::byte_set::c_white_space();
+        const qen::byte_set& space = white_space_;
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             if (rules_[rule]->is_solid()) continue;
             std::size_t element = 0;
@@ -541,6 +543,7 @@ private:
     }
 
     const std::string& text_;
+    const qen::byte_set white_space_;
     std::vector<definition_place> places_;
     std::vector<const qen::definition*> rules_;  // the main definition, then the sub definitions in order
     std::unordered_map<std::string, std::size_t> first_of_name_;
@@ -559,8 +562,8 @@ bool is_blank(const std::string& text) {
 
 }  // namespace
 
-std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text) {
-    return grammar_checker(grammar, text).findings();
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text, const check_options& options) {
+    return grammar_checker(grammar, text, options.white_space).findings();
 }
 
 std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports) {
@@ -569,10 +572,11 @@ std::vector<diagnostic> reading_faults(const std::string& text, const std::vecto
 }
 
 std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,
-                                           const std::vector<qen::report>& reading_reports) {
+                                           const std::vector<qen::report>& reading_reports,
+                                           const check_options& options) {
     std::vector<diagnostic> all = reading_faults(text, reading_reports);
     if (is_blank(text)) return all;
-    std::vector<diagnostic> findings = check_book(grammar, text);
+    std::vector<diagnostic> findings = check_book(grammar, text, options);
     all.insert(all.end(), findings.begin(), findings.end());
     return all;
 }
@@ -617,11 +621,15 @@ const char* severity_name(severity level) {
 }
 
 std::vector<diagnostic> check_grammar(std::string_view definition_text) {
+    return check_grammar(definition_text, check_options());
+}
+
+std::vector<diagnostic> check_grammar(std::string_view definition_text, const check_options& options) {
     const std::string text(definition_text);
     book grammar;
     report_list reports;
     grammar.make(text, reports);
-    return nested(detail::check_grammar_text(grammar, text, reports.reports), text);
+    return nested(detail::check_grammar_text(grammar, text, reports.reports, options), text);
 }
 
 std::vector<diagnostic> grammar_text_faults(std::string_view definition_text) {
