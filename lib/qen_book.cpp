@@ -18,6 +18,7 @@
 #include "qen_parse_driver.h"
 #include "qen_parse_error.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 // The parse reports are Japanese text that must reach the output as UTF-8.
 static_assert(sizeof("\u3000") == 4, "the execution character set must be UTF-8");
@@ -54,8 +55,14 @@ void book::make(const std::string& text) {
     make(text, reports());
 }
 
+// The book becomes what the text says, whatever it held before: a second
+// make on a book replaces its definitions rather than adding to them, as
+// reading a grammar file again would.
 bool book::make(const std::string& text, report_sink& sink) {
     detail::report_route route(sink, text);
+    definition::clear();
+    set_name("");
+    subdefinitions_.clear();
     const char* cursor = text.c_str();
     format_version_ = 1;
     if (const char* after = nullptr; detail::declares_version2(cursor, after)) {
@@ -76,7 +83,7 @@ bool book::make(const std::string& text, report_sink& sink) {
         }
         skip_spaces(cursor);
         if (cursor == attempt_start) {
-            detail::report(detail::make_loop, detail::format("**loop**%s\n", cursor), cursor);
+            detail::report_reading_stuck(cursor);
             break;
         }
     }

@@ -12,6 +12,7 @@
 
 #include "qen/book.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -45,7 +46,7 @@ std::string leaf_text(const node& branch) {
 void read_separator(definition& rule, const node& separator_node) {
     node_cursor child(separator_node);
     if (child.at_end()) {
-        detail::report(detail::separator_without_character);
+        detail::report_separator_without_character();
         return;
     }
     rule.set_separator(child.current().character());
@@ -156,7 +157,7 @@ std::int32_t character_from_node(const node& literal_node) {
 std::int32_t read_string_element(const node& string_element_node) {
     node_cursor child(string_element_node);
     if (child.at_end()) {
-        detail::report(detail::string_element_empty);
+        detail::report_string_element_empty();
         return missing_character;
     }
     const node& first = child.current();

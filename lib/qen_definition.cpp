@@ -2,13 +2,13 @@
 // place, longer ones in an owned heap copy), their print and dump forms, the
 // separator rule, and the reading of one definition header before its entries.
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "qen/definition.h"
 #include "qen_name_bytes.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 // The messages below are Japanese text that must reach the output as UTF-8.
 static_assert(sizeof("\u3000") == 4, "the execution character set must be UTF-8");
@@ -86,7 +86,7 @@ void element::clear() {
     } else if (kind_ > static_cast<std::uint8_t>(element_kind::group)) {
         // kind_ is only ever set to a valid kind, so this guard against a
         // corrupted element costs one comparison and is never reached.
-        std::printf("Element clear error");
+        detail::report_element_damaged(kind_);
     }
     kind_ = static_cast<std::uint8_t>(element_kind::null);
     length_ = 0;
@@ -126,7 +126,7 @@ void element::set_identifier(std::uint8_t marks, const char* text) {
 void element::store_text(element_kind kind, std::uint8_t marks, const char* text) {
     std::size_t length = std::strlen(text);
     if (length > max_element_text) {
-        detail::report(kind == element_kind::string ? detail::set_string_too_long : detail::set_identifier_too_long);
+        detail::report_text_too_long(kind == element_kind::string, max_element_text);
         length = max_element_text;
     }
     storage copy{};
@@ -209,7 +209,10 @@ definition::definition(definition&& other) noexcept
       elements_(std::move(other.elements_)),
       solid_(other.solid_),
       separator_(other.separator_),
-      token_(other.token_) {
+      token_(other.token_),
+      header_place_(other.header_place_),
+      name_place_(other.name_place_),
+      element_places_(std::move(other.element_places_)) {
     touch();
     other.name_.clear();
     other.clear();
@@ -223,6 +226,9 @@ definition& definition::operator=(definition&& other) noexcept {
         solid_ = other.solid_;
         separator_ = other.separator_;
         token_ = other.token_;
+        header_place_ = other.header_place_;
+        name_place_ = other.name_place_;
+        element_places_ = std::move(other.element_places_);
         touch();
         other.name_.clear();
         other.clear();
@@ -236,6 +242,9 @@ void definition::clear() {
     solid_ = 0;
     separator_ = 0;
     token_ = false;
+    header_place_ = {};
+    name_place_ = {};
+    element_places_.clear();
     touch();
 }
 
@@ -253,13 +262,12 @@ void definition::set_name(const char* name) {
 // separator are reported and change nothing.
 void definition::set_separator(int character) {
     if (!is_separator(character)) {
-        detail::report(detail::separator_unusable, detail::format("%c  使えないセパレーターです\n", character));
+        detail::report_separator_unusable(character);
     } else if (separator_ == 0) {
         separator_ = character;
         touch();
     } else if (character != separator_) {
-        detail::report(detail::separator_mixed,
-                       detail::format("%c = %c  違うセパレーターが混在しています\n", separator_, character));
+        detail::report_separator_mixed(separator_, character);
     }
 }
 
@@ -294,16 +302,18 @@ void definition::print_elements(printer& out) const {
 void definition::reset(const char*& cursor) {
     clear();
     skip_spaces(cursor);
+    header_place_ = detail::report_position(cursor);
     if (std::strncmp(cursor, solid_keyword, solid_keyword_length) == 0) {
         cursor += solid_keyword_length;
         set_solid();
     }
     const char* name_start = after_spaces(cursor);
+    name_place_ = detail::report_position(name_start);
     const char* name_end = name_start;
     while (detail::is_name_byte(*name_end) && static_cast<std::size_t>(name_end - name_start) < max_header_name)
         ++name_end;
     if (name_end == name_start) {
-        detail::report(detail::reset_without_name, {}, name_start);
+        detail::report_definition_without_name(name_start);
         return;
     }
     name_.assign(name_start, name_end);

@@ -13,6 +13,7 @@
 #include "qen_character_set.h"
 #include "qen_name_bytes.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen::detail {
 
@@ -40,12 +41,13 @@ public:
     void read_definition(definition& rule, const char*& cursor);
 
 private:
-    void fault(const report_site& site, const char* at, const std::string& message) {
-        const text_position where = position_in(std::string_view(text_), static_cast<std::size_t>(at - text_));
-        report(site, format("line %zu, column %zu: %s", where.line, where.column, message.c_str()), at);
+    // One report a fault; `message` ends in a line end, which the report's
+    // typed detail leaves out.
+    void fault(bool character, const char* at, const std::string& message) {
+        report_version2_fault(character, message.substr(0, message.find('\n')), at);
         faulted_ = true;
     }
-    void fault(const character_fault& what) { fault(version2_character_fault, what.at, what.message); }
+    void fault(const character_fault& what) { fault(true, what.at, what.message); }
 
     // Entries up to `closing` (';' for a definition, ')' for a group).
     void read_entries(definition& rule, const char*& cursor, char closing);
@@ -108,7 +110,7 @@ void reader::read_definition(definition& rule, const char*& cursor) {
     const char* name_start = cursor;
     while (is_name_byte(*cursor)) ++cursor;
     if (cursor == name_start) {
-        fault(version2_syntax_fault, cursor, "a definition begins with its name\n");
+        fault(false, cursor, "a definition begins with its name\n");
         skip_to_entry_end(cursor, ';');
         if (*cursor == ';') ++cursor;
         return;
@@ -118,13 +120,12 @@ void reader::read_definition(definition& rule, const char*& cursor) {
     if (*cursor == '"') {
         const char* open = ++cursor;
         std::string label;
-        if (!read_literal(cursor, '"', label))
-            fault(version2_syntax_fault, open - 1, "the label is not closed by '\"'\n");
+        if (!read_literal(cursor, '"', label)) fault(false, open - 1, "the label is not closed by '\"'\n");
         rule.set_label(label.c_str());
         skip_gap(cursor);
     }
     if (*cursor != '=') {
-        fault(version2_syntax_fault, cursor, "'=' must follow the name of a definition\n");
+        fault(false, cursor, "'=' must follow the name of a definition\n");
         skip_to_entry_end(cursor, ';');
         if (*cursor == ';') ++cursor;
         return;
@@ -148,11 +149,11 @@ void reader::read_entries(definition& rule, const char*& cursor, char closing) {
             return;
         }
         if (*at == 0) {
-            if (!faulted_) fault(version2_syntax_fault, at, format("the text ends before '%c'\n", closing));
+            if (!faulted_) fault(false, at, format("the text ends before '%c'\n", closing));
             return;
         }
         if (!is_separator(*at)) {
-            fault(version2_syntax_fault, at, format("'%c' stands where a separator or '%c' is due\n", *at, closing));
+            fault(false, at, format("'%c' stands where a separator or '%c' is due\n", *at, closing));
             skip_to_entry_end(cursor, closing);
             if (*cursor == closing) ++cursor;
             return;
@@ -161,7 +162,7 @@ void reader::read_entries(definition& rule, const char*& cursor, char closing) {
             separator = *at;
             rule.set_separator(separator);
         } else if (*at != separator) {
-            fault(version2_syntax_fault, at,
+            fault(false, at,
                   format("'%c' after '%c': a definition or group joins its entries by one kind of separator\n", *at,
                          separator));
         }
@@ -197,7 +198,7 @@ element reader::read_element(std::uint8_t marks, const char*& cursor) {
         while (is_name_byte(*cursor)) ++cursor;
         return element(element_kind::identifier, marks, std::string(start, cursor).c_str());
     }
-    fault(version2_syntax_fault, cursor, "an element is due here\n");
+    fault(false, cursor, "an element is due here\n");
     return element();
 }
 
@@ -216,7 +217,7 @@ bool reader::read_literal(const char*& cursor, char quote, std::string& bytes) {
             continue;
         }
         if (code == 0) {
-            fault(version2_character_fault, cursor - 2, "\\0 cannot stand in a string; write '\\0' on its own\n");
+            fault(true, cursor - 2, "\\0 cannot stand in a string; write '\\0' on its own\n");
             continue;
         }
         append_utf8(bytes, code);
@@ -228,7 +229,7 @@ bool reader::read_literal(const char*& cursor, char quote, std::string& bytes) {
 element reader::read_string(std::uint8_t marks, const char*& cursor) {
     const char* open = cursor - 1;
     std::string bytes;
-    if (!read_literal(cursor, '"', bytes)) fault(version2_syntax_fault, open, "the string is not closed by '\"'\n");
+    if (!read_literal(cursor, '"', bytes)) fault(false, open, "the string is not closed by '\"'\n");
     if (*cursor == 'i' && !is_name_byte(cursor[1])) {
         ++cursor;
         marks |= caseless_mark;
@@ -242,7 +243,7 @@ element reader::read_character(std::uint8_t marks, const char*& cursor) {
     const char* open = cursor - 1;
     std::string bytes;
     if (*cursor == '\'') {
-        fault(version2_syntax_fault, open, "'' holds no character; the apostrophe is '\\''\n");
+        fault(false, open, "'' holds no character; the apostrophe is '\\''\n");
         ++cursor;
         return element();
     }
@@ -268,7 +269,7 @@ element reader::read_character(std::uint8_t marks, const char*& cursor) {
         }
     }
     if (*cursor != '\'') {
-        fault(version2_syntax_fault, open, "a character literal holds one character and ends in '\\''\n");
+        fault(false, open, "a character literal holds one character and ends in '\\''\n");
         while (*cursor != 0 && *cursor != '\'' && *cursor != '\n') ++cursor;
     }
     if (*cursor == '\'') ++cursor;

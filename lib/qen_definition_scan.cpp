@@ -2,6 +2,8 @@
 // definition (marks, element, separator) up to its ';'. It never stops on a
 // fault: it reports, puts a null element in place of what it cannot read, and
 // reads on. No step moves the cursor past the zero byte that ends the text.
+#include "qen_definition_scan.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "qen/definition.h"
 #include "qen_name_bytes.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -33,7 +36,7 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
         return scan_character(marks, cursor);
     }
     if (detail::is_name_byte(first)) return scan_identifier(marks, cursor);
-    detail::report(detail::entry_without_element, detail::format("**%c**\n", first), cursor);
+    detail::report_entry_without_element(cursor);
     return element();
 }
 
@@ -46,17 +49,20 @@ element scan_element(std::uint8_t marks, const char*& cursor) {
 void definition::scan(const char*& cursor) {
     for (;;) {
         skip_spaces(cursor);
+        const text_position entry = detail::report_position(cursor);
         const std::uint8_t marks = scan_marks(cursor);
         skip_spaces(cursor);
         detail::set_report_place(cursor);
+        const element_place place{entry, detail::report_position(cursor)};
         element item = scan_element(marks, cursor);
         skip_spaces(cursor);
         detail::set_report_place(cursor);
         const char separator_byte = *cursor;
         advance(cursor);
         append(std::move(item));
+        element_places_.push_back(place);
         if (separator_byte == 0) {
-            detail::report(detail::text_ended_in_entry, {}, cursor);
+            detail::report_text_ended_in_entry(cursor);
             return;
         }
         if (separator_byte == ';') return;
@@ -86,7 +92,7 @@ element scan_string(std::uint8_t marks, const char*& cursor) {
     for (;;) {
         char value = *cursor;
         if (value == 0) {
-            detail::report(detail::string_unterminated, {}, cursor);
+            detail::report_string_unterminated(cursor);
             break;
         }
         if (value == '"') {
@@ -113,10 +119,7 @@ element scan_character(std::uint8_t marks, const char*& cursor) {
         character = unescape(*cursor);
         advance(cursor);
     }
-    if (*cursor != '\'' && !detail::reports_left_out()) {
-        const int found = static_cast<signed char>(*cursor);
-        detail::report_after(detail::format("**%2d\n**%s\n", found, cursor), detail::character_unclosed, cursor);
-    }
+    if (*cursor != '\'') detail::report_character_unclosed(cursor);
     advance(cursor);
     return element(marks, character);
 }

@@ -15,7 +15,6 @@
 #include "qen/parse.h"
 #include "qen/text.h"
 #include "qen_grammar_faults.h"
-#include "qen_grammar_layout.h"
 #include "qen_rule_graph.h"
 
 namespace qen::detail {
@@ -71,13 +70,32 @@ std::string shown(const qen::element& item) {
     return out + quote;
 }
 
+// The byte offsets of a definition and its elements in the definition text.
+struct definition_place {
+    std::size_t header;  // the definition's first byte ("solid" or the name)
+    std::size_t name;    // the name's first byte
+    std::vector<qen::element_place> elements;
+};
+
+// Where make found each definition and element, or nothing for a book of
+// which some definition was not read from a text (built from a tree or by
+// hand): its findings are then given without places.
+std::vector<definition_place> places_of(const std::vector<const qen::definition*>& rules) {
+    std::vector<definition_place> places;
+    for (const qen::definition* rule : rules) {
+        if (!rule->header_place().known() || rule->element_places().size() != rule->elements().size()) return {};
+        places.push_back({rule->header_place().offset, rule->name_place().offset, rule->element_places()});
+    }
+    return places;
+}
+
 class grammar_checker {
 public:
-    grammar_checker(const qen::book& grammar, const std::string& text)
-        : text_(text), places_(locate_definitions(text)) {
+    grammar_checker(const qen::book& grammar, const std::string& text, const byte_set& white_space)
+        : text_(text), white_space_(white_space) {
         rules_.push_back(&grammar);
         for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
-        if (places_.size() != rules_.size()) places_.clear();  // a book not made from this text: no places
+        places_ = places_of(rules_);
         for (std::size_t rule = 1; rule < rules_.size(); ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
         resolve();
         can_be_empty_ = rules_that_can_be_empty();
@@ -109,10 +127,10 @@ private:
         return places_.empty() ? diagnostic::no_place : places_[rule].name;
     }
     std::size_t entry_place(std::size_t rule, std::size_t element) const {
-        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).entry;
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).entry.offset;
     }
     std::size_t element_place(std::size_t rule, std::size_t element) const {
-        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element;
+        return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element.offset;
     }
     std::string name(std::size_t rule) const { return "'" + rules_[rule]->name() + "'"; }
 
@@ -372,9 +390,10 @@ private:
     }
 
     // A literal that begins with a white-space byte, in a definition that
-    // skips white space before each element, is never reached.
+    // skips white space before each element, is never reached. The bytes are
+    // those the parse skips, which the caller may have changed.
     void report_space_literals() {
-        const qen::byte_set space = qen::byte_set::c_white_space();
+        const qen::byte_set& space = white_space_;
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             if (rules_[rule]->is_solid()) continue;
             std::size_t element = 0;
@@ -524,6 +543,7 @@ private:
     }
 
     const std::string& text_;
+    const qen::byte_set white_space_;
     std::vector<definition_place> places_;
     std::vector<const qen::definition*> rules_;  // the main definition, then the sub definitions in order
     std::unordered_map<std::string, std::size_t> first_of_name_;
@@ -542,20 +562,21 @@ bool is_blank(const std::string& text) {
 
 }  // namespace
 
-std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text) {
-    return grammar_checker(grammar, text).findings();
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text, const check_options& options) {
+    return grammar_checker(grammar, text, options.white_space).findings();
 }
 
 std::vector<diagnostic> reading_faults(const std::string& text, const std::vector<qen::report>& reading_reports) {
     if (is_blank(text)) return {placed(severity::error, diagnostic::no_place, "the grammar holds no definition")};
-    return grammar_faults(reading_reports, text);
+    return grammar_faults(reading_reports);
 }
 
 std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,
-                                           const std::vector<qen::report>& reading_reports) {
+                                           const std::vector<qen::report>& reading_reports,
+                                           const check_options& options) {
     std::vector<diagnostic> all = reading_faults(text, reading_reports);
     if (is_blank(text)) return all;
-    std::vector<diagnostic> findings = check_book(grammar, text);
+    std::vector<diagnostic> findings = check_book(grammar, text, options);
     all.insert(all.end(), findings.begin(), findings.end());
     return all;
 }
@@ -600,11 +621,15 @@ const char* severity_name(severity level) {
 }
 
 std::vector<diagnostic> check_grammar(std::string_view definition_text) {
+    return check_grammar(definition_text, check_options());
+}
+
+std::vector<diagnostic> check_grammar(std::string_view definition_text, const check_options& options) {
     const std::string text(definition_text);
     book grammar;
     report_list reports;
     grammar.make(text, reports);
-    return nested(detail::check_grammar_text(grammar, text, reports.reports), text);
+    return nested(detail::check_grammar_text(grammar, text, reports.reports, options), text);
 }
 
 std::vector<diagnostic> grammar_text_faults(std::string_view definition_text) {

@@ -26,8 +26,11 @@ namespace qen::detail {
 //   first is used);
 // - warning: a repeated element that can match empty text (the repetition
 //   ends at its first empty match);
-// - warning: '?' on an alternative of a choice, where it has no effect.
-std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text);
+// - warning: '?' on an alternative of a choice, where it has no effect;
+// - warning: the traps of the format, white-space literals judged under
+//   `options.white_space`.
+std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text,
+                                   const check_options& options = {});
 
 // The faults reading the text reported, as errors at their places; for a
 // text that holds no definition at all, that one error alone.
@@ -37,6 +40,7 @@ std::vector<diagnostic> reading_faults(const std::string& text, const std::vecto
 // lists are flat, each note after the finding it belongs to, and hold
 // offsets only: check_grammar adds the lines and columns and nests the notes.
 std::vector<diagnostic> check_grammar_text(const qen::book& grammar, const std::string& text,
-                                           const std::vector<qen::report>& reading_reports);
+                                           const std::vector<qen::report>& reading_reports,
+                                           const check_options& options = {});
 
 }  // namespace qen::detail

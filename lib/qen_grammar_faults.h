@@ -2,7 +2,6 @@
 // each at its place in the text.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "qen/check.h"
@@ -13,6 +12,6 @@ namespace qen::detail {
 // Every report of reading a definition text, as an error (a note for the one
 // that says further reports were left out). Line and column are left to the
 // caller.
-std::vector<diagnostic> grammar_faults(const std::vector<report>& reports, std::string_view grammar_text);
+std::vector<diagnostic> grammar_faults(const std::vector<report>& reports);
 
 }  // namespace qen::detail

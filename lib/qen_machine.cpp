@@ -14,6 +14,7 @@
 #include "qen_machine_frame.h"
 #include "qen_node_builder.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 #include "qen_tree_access.h"
 #include "qen_tree_shape.h"
 
@@ -140,12 +141,12 @@ machine_parse::~machine_parse() = default;
 void machine_parse::report_not_found(const char* name, const char* cursor) {
     const std::size_t rest = std::strlen(cursor);
     if (!tally_.take_work(1 + rest / bytes_per_work_step) || reports_left_out()) return;
-    if (not_found_message_size(name, rest) > report_room(&definition_not_found)) return leave_reports_out();
-    report(definition_not_found, format("definition [%s] is not found.\n%s.\n", name, cursor), cursor);
+    if (not_found_message_size(name, rest) > report_room(report_kind::name_not_found)) return leave_reports_out();
+    report_name_not_found(name, cursor);
 }
 
-void machine_parse::fail_with_report(const report_site& site, const char* cursor) {
-    if (tally_.take_work(1)) report(site, {}, cursor);
+void machine_parse::fail_with_report(void (*report)(const char* at), const char* cursor) {
+    if (tally_.take_work(1)) report(cursor);
 }
 
 // The fast path of literal_starts: the first step must fail at this byte.
@@ -157,16 +158,13 @@ bool machine_parse::cannot_start(const char* cursor, const char* first_step, con
 
 bool machine_parse::refuse_left_recursion(const machine_rule& sub, const char* cursor) {
     if (reports_left_out()) return false;
-    report(left_recursion,
-           format("definition [%s] is entered again before it consumed any text.\n", sub.source->name().c_str()),
-           cursor);
+    report_left_recursion(sub.source->name(), cursor);
     return false;
 }
 
 bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) {
     if (reports_left_out()) return false;
-    report(nesting_too_deep,
-           format("definition [%s] nests deeper than %d levels.\n", sub.source->name().c_str(), max_depth_), cursor);
+    report_nesting_too_deep(sub.source->name(), max_depth_, cursor);
     return false;
 }
 
@@ -304,10 +302,10 @@ inline machine_parse::step_result machine_parse::attempt(frame& f, const machine
             report_not_found(step.text, cursor);
             return step_result::failed;
         case machine_step::null_element:
-            fail_with_report(null_element, cursor);
+            fail_with_report(report_null_element, cursor);
             return step_result::failed;
         case machine_step::unknown_kind:
-            fail_with_report(unknown_element_kind, cursor);
+            fail_with_report(report_unknown_element_kind, cursor);
             return step_result::failed;
         case machine_step::character_set:
         case machine_step::any_character:

@@ -182,7 +182,7 @@ private:
     const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
     const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
     void report_not_found(const char* name, const char* cursor);
-    void fail_with_report(const report_site& site, const char* cursor);
+    void fail_with_report(void (*report)(const char* at), const char* cursor);
     // Moves over white space. Runs of blanks, the bulk of indented text,
     // go eight bytes at a time (while the text has eight bytes left).
     void skip(const char*& cursor) const {

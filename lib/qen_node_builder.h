@@ -15,10 +15,6 @@ class packed_tree;
 struct packed_ref;
 }  // namespace detail
 
-// Offsets a span can hold: one bit of a leaf's end word tells it apart from
-// a definition's end, so texts stay below 2^31 bytes.
-inline constexpr std::size_t max_span_offset = 0x7FFFFFFF;
-
 struct node_builder {
     static node* make_leaf(const char* name, char byte, std::size_t begin, std::size_t length);
     static node* make_definition(const char* name, std::size_t begin);

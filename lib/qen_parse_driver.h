@@ -12,6 +12,7 @@
 #include "qen_parse_error.h"
 #include "qen_parse_limits.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen::detail {
 
@@ -79,7 +80,7 @@ private:
         if (reports_left_out()) return;
         std::string message;
         printer out(0, nullptr, &message);
-        out.set_limit(report_room());
+        out.set_limit(report_room(report_kind::mismatch));
         out.write_text("定義に一致しない文字列が現れました。\n");
         out.write_format("ここまでで、%3d個の一致がありました。以下は失敗のノード\n",
                          static_cast<int>(engine_.pieces()));
@@ -88,7 +89,7 @@ private:
         out.write_text(rest);
         out.write_text("\n残りのテキスト終わり\n");
         if (out.write_failed()) return leave_reports_out();
-        report_text(std::move(message), rest);
+        detail::report_mismatch(std::move(message), engine_.pieces(), rest);
     }
 
     // An attempt that consumed nothing: the text from where it began, and what
@@ -98,14 +99,14 @@ private:
         if (reports_left_out()) return;
         std::string message;
         printer out(0, nullptr, &message);
-        out.set_limit(report_room(&parse_loop));
+        out.set_limit(report_room(report_kind::parse_loop));
         out.write_text("ループしました。\n以下残りのテキスト\n");
         out.write_text(rest);
         out.write_text("\n\n残りのテキスト\u3000終わり\n続いて最終ノード\n");
         if (!out.write_failed()) engine_.print_attempt(out);
         out.write_text("\n最終ノード\u3000終わり\n");
         if (out.write_failed()) return leave_reports_out();
-        report(parse_loop, std::move(message), rest);
+        report_parse_loop(std::move(message), rest);
     }
 
     // A piece that did not match: the budget's report was made when it was
@@ -121,7 +122,7 @@ private:
         skip(cursor);
         engine_.note_not_single(cursor, second_piece);
         parse_result result = mismatch();
-        report(parse_not_single, result.error.message + "\n", engine_.furthest());
+        report_not_single(result.error.message, second_piece, engine_.furthest());
         return result;
     }
 
@@ -156,8 +157,7 @@ parse_result guarded_parse(report_sink& sink, const std::string& text, Parse&& r
     report_route route(sink, text);
     parse_result result;
     if (text.size() > max_parse_text) {
-        report(parse_text_too_large,
-               format("the text is longer than %zu bytes; the parse gives up.\n", max_parse_text));
+        report_text_too_large(max_parse_text);
         result.error = failure_without_place(parse_failure::text_too_large, text);
         return result;
     }
@@ -166,7 +166,7 @@ parse_result guarded_parse(report_sink& sink, const std::string& text, Parse&& r
     } catch (const std::bad_alloc&) {
         result = {};
         try {
-            report(parse_out_of_memory, "memory ran out; the parse gives up.\n");
+            report_out_of_memory();
             result.error = failure_without_place(parse_failure::out_of_memory, text);
         } catch (const std::bad_alloc&) {
             result.error.failure = parse_failure::out_of_memory;

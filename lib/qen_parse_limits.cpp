@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -28,18 +29,11 @@ std::int64_t node_budget_for(const parse_options& options, std::size_t text_leng
 }
 
 void report_work_refused(std::uint64_t budget, const char* at) {
-    detail::report(detail::work_budget_spent,
-                   detail::format("the matcher's work exceeds the limit of %llu steps for this text; "
-                                  "the parse gives up.\n",
-                                  static_cast<unsigned long long>(budget)),
-                   at);
+    detail::report_work_budget_spent(budget, at);
 }
 
 void report_node_refused(std::int64_t budget, const char* at) {
-    detail::report(detail::node_budget_spent,
-                   detail::format("the parse holds more than %lld nodes for this text; the parse gives up.\n",
-                                  static_cast<long long>(budget)),
-                   at);
+    detail::report_node_budget_spent(budget, at);
 }
 
 void fill_space_table(const parse_options& options, bool (&table)[256]) {

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "qen_report_kinds.h"
+
 namespace qen {
 
 namespace {
@@ -62,21 +64,6 @@ namespace {
 
 thread_local report_route* innermost_route = nullptr;
 
-void send(qen::report item, const char* at) {
-    if (innermost_route != nullptr) return innermost_route->deliver(item, at);
-    standard_output_sink().receive(item);
-}
-
-qen::report with_site(const report_site& site, std::string message, bool message_first) {
-    qen::report item;
-    item.source = site.source;
-    item.line = site.line;
-    item.operation = site.operation;
-    item.message = std::move(message);
-    item.message_first = message_first;
-    return item;
-}
-
 }  // namespace
 
 report_route::report_route(report_sink& sink, std::string_view text)
@@ -115,39 +102,28 @@ void report_route::deliver(qen::report& item, const char* at) {
 void report_route::leave_out() {
     if (left_out_) return;
     left_out_ = true;
-    qen::report note;
-    note.message = format("further reports are left out: they would print more than %zu bytes.\n", bound_);
-    sink_.receive(note);
+    sink_.receive(left_out_note(bound_));
 }
 
-void report(const report_site& site, std::string message, const char* at) {
-    send(with_site(site, std::move(message), false), at);
-}
-
-void report_after(std::string message, const report_site& site, const char* at) {
-    send(with_site(site, std::move(message), true), at);
+void send_report(qen::report item, const char* at) {
+    if (innermost_route != nullptr) return innermost_route->deliver(item, at);
+    standard_output_sink().receive(item);
 }
 
 void set_report_place(const char* at) {
     if (innermost_route != nullptr) innermost_route->set_place(at);
 }
 
+text_position report_position(const char* at) {
+    return innermost_route != nullptr && at != nullptr ? innermost_route->position_of(at) : text_position{};
+}
+
 bool reports_left_out() {
     return innermost_route != nullptr && innermost_route->left_out();
 }
 
-void report_text(std::string message, const char* at) {
-    qen::report item;
-    item.message = std::move(message);
-    send(std::move(item), at);
-}
-
-std::size_t report_room(const report_site* site) {
-    if (innermost_route == nullptr) return static_cast<std::size_t>(-1);
-    const std::size_t room = innermost_route->room();
-    if (site == nullptr) return room;
-    const std::size_t place_line = format("[report in %s] %d %s\n", site->source, site->line, site->operation).size();
-    return room > place_line ? room - place_line : 0;
+std::size_t route_room() {
+    return innermost_route != nullptr ? innermost_route->room() : static_cast<std::size_t>(-1);
 }
 
 void leave_reports_out() {

@@ -8,6 +8,7 @@
 #include "qen/text.h"
 #include "qen_character_table.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -301,7 +302,7 @@ std::u16string to_u16string(const std::string& utf8) {
     for (std::size_t position = 0; position < end;) {
         const int length = utf8_sequence_length(bytes[position]);
         if (length < 1 || length > longest_bmp_sequence) {
-            detail::report(detail::unit_beyond_bmp);
+            detail::report_unit_beyond_bmp();
             break;
         }
         if (end - position < static_cast<std::size_t>(length)) {

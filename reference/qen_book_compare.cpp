@@ -16,6 +16,7 @@
 #include "qen_node_builder.h"
 #include "qen_parse_context.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 
@@ -98,14 +99,12 @@ bool match_string(match_state& state, const element& item) {
 // bytes it prints, so that a grammar that tries a missing name at every
 // attempt keeps its whole work within the budget.
 void report_not_found(const match_state& state, const char* name) {
-    if (!take_work(state, std::strlen(state.cursor)) || detail::reports_left_out()) return;
-    detail::report(detail::definition_not_found,
-                   detail::format("definition [%s] is not found.\n%s.\n", name, state.cursor), state.cursor);
+    if (take_work(state, std::strlen(state.cursor))) detail::report_name_not_found(name, state.cursor);
 }
 
 // An element that cannot match at all: its report line, then a plain failure.
-bool fail_with_report(const match_state& state, const detail::report_site& site) {
-    if (take_work(state)) detail::report(site, {}, state.cursor);
+bool fail_with_report(const match_state& state, void (*report)(const char* at)) {
+    if (take_work(state)) report(state.cursor);
     return false;
 }
 
@@ -169,17 +168,12 @@ bool is_left_recursion(const match_state& state, const definition& sub) {
 // mismatch.
 bool may_enter(const match_state& state, const definition& sub, int depth) {
     if (is_left_recursion(state, sub)) {
-        detail::report(
-            detail::left_recursion,
-            detail::format("definition [%s] is entered again before it consumed any text.\n", sub.name().c_str()),
-            state.cursor);
+        detail::report_left_recursion(sub.name(), state.cursor);
         return false;
     }
     const int max_depth = state.context != nullptr ? state.context->max_depth() : max_nesting_depth;
     if (depth > max_depth) {
-        detail::report(detail::nesting_too_deep,
-                       detail::format("definition [%s] nests deeper than %d levels.\n", sub.name().c_str(), max_depth),
-                       state.cursor);
+        detail::report_nesting_too_deep(sub.name(), max_depth, state.cursor);
         return false;
     }
     return true;
@@ -269,13 +263,13 @@ bool compare1(const book& grammar, match_state& state, const element& item) {
         case element_kind::identifier:
             return match_identifier(grammar, state, item);
         case element_kind::null:
-            return fail_with_report(state, detail::null_element);
+            return fail_with_report(state, detail::report_null_element);
         case element_kind::set:  // the constructs of version 2 run on the machine only
         case element_kind::any:
         case element_kind::group:
             break;
     }
-    return fail_with_report(state, detail::unknown_element_kind);
+    return fail_with_report(state, detail::report_unknown_element_kind);
 }
 
 // character class: one byte that belongs to it, taken as 0-255; a zero byte

@@ -7,6 +7,7 @@
 
 #include "qen_grammar_analysis.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 
 namespace qen {
 

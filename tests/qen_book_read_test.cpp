@@ -5,8 +5,8 @@
 #include "qen_book_read.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,36 +329,33 @@ std::vector<std::string> shipped_definition_texts() {
     return found;
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& byte : name) {
-        if (!std::isalnum(static_cast<unsigned char>(byte))) byte = '_';
-    }
-    return name;
-}
-
-class shipped_text_round_trip : public ::testing::TestWithParam<std::string> {};
-
 // Parsing the text with the book of the format's self-description and
 // rebuilding a book from the tree gives the book that make builds from the
-// text. Texts that make reports on are faulty on purpose (they test the
-// reports), so there is no book to compare with.
-TEST_P(shipped_text_round_trip, rebuilds_the_same_book) {
-    const std::string text = testing::source_file(GetParam().c_str());
+// text: an empty answer, or what differs. Texts that make reports on are
+// faulty on purpose (they test the reports), so there is no book to compare
+// with; they and the texts round_trip_limit names are left out, with the
+// reason in `left_out`.
+std::string round_trip_difference(const std::string& path, const book& format, std::string& left_out) {
+    const std::string text = testing::source_file(path.c_str());
     book from_text;
-    if (std::string reports = testing::capture_stdout([&] { from_text.make(text); }); !reports.empty())
-        GTEST_SKIP() << GetParam() << ": make reports on it, so it is no clean definition text";
-    if (std::string limit = round_trip_limit(text); !limit.empty()) GTEST_SKIP() << GetParam() << " " << limit;
-    if (from_text.format_version() == 2)
-        GTEST_SKIP() << GetParam() << " is a version 2 text, which the version 1 self-description does not describe";
-
-    book format;
-    format.make(testing::source_file("data/qenfmt.def.txt"));
+    if (std::string reports = testing::capture_stdout([&] { from_text.make(text); }); !reports.empty()) {
+        left_out = "make reports on it, so it is no clean definition text";
+        return "";
+    }
+    if (std::string limit = round_trip_limit(text); !limit.empty()) {
+        left_out = limit;
+        return "";
+    }
+    if (from_text.format_version() == 2) {
+        left_out = "a version 2 text, which the version 1 self-description does not describe";
+        return "";
+    }
     std::unique_ptr<node> tree;
     std::string parse_output = testing::capture_stdout([&] { tree = format.parse(text); });
-    ASSERT_TRUE(tree) << parse_output;
+    if (!tree) return "the format's book does not parse it: " + parse_output;
     book rebuilt;
-    EXPECT_EQ(testing::capture_stdout([&] { rebuilt.book_from_tree(*tree); }), "");
+    if (std::string reports = testing::capture_stdout([&] { rebuilt.book_from_tree(*tree); }); !reports.empty())
+        return "the rebuild reports: " + reports;
 
     std::string rebuilt_dump;
     std::string expected_dump;
@@ -366,12 +363,28 @@ TEST_P(shipped_text_round_trip, rebuilds_the_same_book) {
     printer expected_printer(0, nullptr, &expected_dump);
     rebuilt.dump(rebuilt_printer);
     from_text.dump(expected_printer);
-    EXPECT_EQ(rebuilt_dump, expected_dump);
+    return rebuilt_dump == expected_dump ? "" : "rebuilt:\n" + rebuilt_dump + "made:\n" + expected_dump;
 }
 
-INSTANTIATE_TEST_SUITE_P(shipped, shipped_text_round_trip, ::testing::ValuesIn(shipped_definition_texts()), test_name);
+// Every shipped text in one test: the faulty ones are left out by design,
+// so they are listed in the test's output rather than shown as skipped tests.
+TEST(shipped_text_round_trip, rebuilds_the_same_book_from_every_clean_text) {
+    book format;
+    format.make(testing::source_file("data/qenfmt.def.txt"));
+    std::size_t compared = 0;
+    for (const std::string& path : shipped_definition_texts()) {
+        std::string left_out;
+        EXPECT_EQ(round_trip_difference(path, format, left_out), "") << path;
+        if (left_out.empty()) {
+            ++compared;
+        } else {
+            std::cout << "left out " << path << ": " << left_out << "\n";
+        }
+    }
+    EXPECT_GE(compared, 20u);
+}
 
-TEST(shipped_text_round_trip_set, holds_the_self_description_and_the_json_grammar) {
+TEST(shipped_text_round_trip, holds_the_self_description_and_the_json_grammar) {
     const std::vector<std::string> texts = shipped_definition_texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "data/qenfmt.def.txt"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "data/json.def.txt"), texts.end());

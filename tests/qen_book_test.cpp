@@ -86,11 +86,23 @@ TEST(BookMake, StopsWithTheLoopReportWhenReadingNoLongerMoves) {
     }
 }
 
-TEST(BookMake, SecondTextReplacesTheMainAndAppendsItsSubDefinitions) {
+// A second make reads a new grammar: nothing of the first is left, neither
+// its sub definitions (which a name of the new text would otherwise find)
+// nor, for an empty text, its main definition.
+TEST(BookMake, SecondTextReplacesTheWholeBook) {
     book grammar;
     grammar.make("m = a;\na = 'x';");
-    grammar.make("solid n = b;\nb = 'y';\nc = 'z';");
-    EXPECT_EQ(dump_of(grammar), book_dump("SOLID[n] = b;", {"[a] = 'x';", "[b] = 'y';", "[c] = 'z';"}));
+    grammar.make("solid n = b, ?a;\nb = 'y';\nc = 'z';");
+    EXPECT_EQ(dump_of(grammar), book_dump("SOLID[n] = b,?a;", {"[b] = 'y';", "[c] = 'z';"}));
+    EXPECT_EQ(grammar.find("a"), nullptr);
+    report_list reports;
+    parse_options options;
+    options.sink = &reports;
+    EXPECT_FALSE(grammar.parse("yx", options).ok());  // 'a' of the first text is gone
+    EXPECT_TRUE(grammar.parse("y", options).ok());
+
+    EXPECT_TRUE(grammar.make("", reports));
+    EXPECT_EQ(dump_of(grammar), book_dump("[] = ;", {}));
 }
 
 TEST(BookMake, GrammarFileDumpsAsWrittenByHand) {

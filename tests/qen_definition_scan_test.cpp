@@ -1,5 +1,7 @@
 // The scanner of definition entries: what each entry text becomes, every
 // diagnostic it prints, and where it leaves the cursor (never past the zero).
+#include "qen_definition_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,6 +1,8 @@
 // Tests of the whole-file and stream helpers and of the white-space skipper.
 // Files live in a fresh folder per test; streams come from tmpfile(); the
 // devices /dev/zero and /dev/full stand for an endless source and a full disk.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -109,17 +111,22 @@ TEST_F(Files, ReadFileSaysWhyItFailed) {
 
 // Only a process without the right to bypass file permissions (not root) can
 // be refused a file it owns.
+// Root may read any file, so a test run as root reads as the user nobody,
+// in a child process of its own.
 TEST_F(Files, ReadFileOfAFileWithoutReadPermission) {
     qen::save_file(path("secret.txt").c_str(), "text");
     fs::permissions(path("secret.txt"), fs::perms::none);
-    if (std::FILE* opened = std::fopen(path("secret.txt").c_str(), "rb")) {
-        std::fclose(opened);
-        GTEST_SKIP() << "this process may read any file";
-    }
-    std::string bytes;
-    std::string error;
-    EXPECT_FALSE(qen::read_file(path("secret.txt").c_str(), bytes, error));
-    EXPECT_EQ(error, "cannot open " + path("secret.txt") + ": Permission denied");
+    const std::string secret = path("secret.txt");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+            std::string bytes;
+            std::string error;
+            const bool read = qen::read_file(secret.c_str(), bytes, error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            _exit(read ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "cannot open .*secret\\.txt: Permission denied");
 }
 
 // A regular file is measured before reading; a device has no size and is cut

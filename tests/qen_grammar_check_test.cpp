@@ -151,6 +151,33 @@ TEST(check_grammar, warns_of_the_traps_of_the_format_with_what_to_write_instead)
     for (const auto& row : cases) EXPECT_EQ(findings_of(row.text), row.expected) << row.text;
 }
 
+// The white-space literals as the parses will see them: the set the caller
+// gives, not the default one.
+TEST(check_grammar, judges_white_space_literals_under_the_set_in_force) {
+    const std::string text = "x = 'a', ',', '\\n', \"\\tb\";";
+    const auto warned = [&](const char* bytes) {
+        check_options options;
+        options.white_space = byte_set::of(bytes);
+        std::vector<std::string> literals;
+        for (const diagnostic& item : check_grammar(text, options)) {
+            const std::size_t start = item.message.find("white-space literal ");
+            if (start == std::string::npos) continue;
+            const std::size_t from = start + std::string("white-space literal ").size();
+            literals.push_back(item.message.substr(from, item.message.find(" in '") - from));
+        }
+        return literals;
+    };
+    EXPECT_EQ(warned(" \t\n\v\f\r"), (findings{"'\\x0A'", "\"\\x09b\""}));
+    EXPECT_EQ(warned(" ,"), findings{"','"});
+    EXPECT_EQ(warned("\t"), findings{"\"\\x09b\""});
+    EXPECT_EQ(warned(""), findings{});
+    EXPECT_EQ(findings_of(text), [&] {
+        std::vector<std::string> lines;
+        for (const diagnostic& item : check_grammar(text, check_options())) append_lines(item, lines);
+        return lines;
+    }());
+}
+
 TEST(check_grammar, offers_the_nearest_known_name_for_an_unknown_one) {
     const struct {
         const char* text;

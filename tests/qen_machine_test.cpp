@@ -18,6 +18,7 @@
 #include "qen/book.h"
 #include "qen_reference_parse.h"
 #include "qen_report.h"
+#include "qen_report_kinds.h"
 #include "test_support.h"
 
 namespace qen {
@@ -419,14 +420,14 @@ TEST(machine_reaches, the_place_of_a_report_earlier_than_the_one_before) {
 // left exactly still goes through, one byte more and the note that further
 // reports are left out comes in its place.
 TEST(machine_reaches, a_report_that_exactly_fills_the_bound) {
-    const detail::report_site& site = detail::definition_not_found;
+    const detail::report_form& site = detail::form_of(report_kind::parse_loop);
     const std::size_t place_line =
         detail::format("[report in %s] %d %s\n", site.source, site.line, site.operation).size();
     for (std::size_t over : {0u, 1u}) {
         report_list sink;
         {
             detail::report_route route(sink, "");
-            detail::report(site, std::string(min_report_bytes - place_line + over, 'x'));
+            detail::report_parse_loop(std::string(min_report_bytes - place_line + over, 'x'), nullptr);
         }
         ASSERT_EQ(sink.reports.size(), 1u);
         if (over == 0) {

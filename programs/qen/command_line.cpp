@@ -96,6 +96,12 @@ std::string set_shape(command_line& line, std::string_view value) {
     return {};
 }
 
+std::string set_space(command_line& line, std::string_view value) {
+    return read_white_space(value, line.settings.white_space)
+               ? std::string()
+               : "--space takes bytes and the escapes \\t \\n \\r \\v \\f \\\\ \\xHH, not '" + std::string(value) + "'";
+}
+
 const std::vector<option>& parse_options() {
     static const std::vector<option> options = {
         {"strict", false,
@@ -104,13 +110,7 @@ const std::vector<option>& parse_options() {
          [](command_line& line, std::string_view) { return line.settings.strict = false, std::string(); }},
         {"single", false,
          [](command_line& line, std::string_view) { return line.settings.single = true, std::string(); }},
-        {"space", true,
-         [](command_line& line, std::string_view value) {
-             return read_white_space(value, line.settings.white_space)
-                        ? std::string()
-                        : "--space takes bytes and the escapes \\t \\n \\r \\v \\f \\\\ \\xHH, not '" +
-                              std::string(value) + "'";
-         }},
+        {"space", true, set_space},
         {"tree", true, set_tree},
         {"shape", true, set_shape},
         {"jobs", true, set_jobs},
@@ -139,9 +139,17 @@ const std::vector<option>& dump_options() {
     return options;
 }
 
+// The check judges white-space literals under the set the parses will use.
+const std::vector<option>& check_command_options() {
+    static const std::vector<option> options = {{"space", true, set_space}};
+    return options;
+}
+
 const std::vector<option>& options_of(const std::string& command) {
     static const std::vector<option> none;
-    return command == "parse" ? parse_options() : command == "dump" ? dump_options() : none;
+    if (command == "parse") return parse_options();
+    if (command == "check") return check_command_options();
+    return command == "dump" ? dump_options() : none;
 }
 
 command_line usage_error(command_line line, std::string error) {
@@ -177,8 +185,8 @@ std::string apply_short_jobs(command_line& line, const std::vector<std::string>&
     return set_jobs(line, arguments[++at]);
 }
 
-// The operands a command needs: parse a grammar and files, check and dump a
-// grammar, playground a folder.
+// The operands a command needs: parse a grammar and files, check, dump and
+// format a grammar, playground a folder.
 command_line with_operands(command_line line, const std::vector<std::string>& operands) {
     if (line.command == "playground") {
         if (operands.empty()) return usage_error(std::move(line), "missing DIR");
@@ -190,6 +198,7 @@ command_line with_operands(command_line line, const std::vector<std::string>& op
     line.grammar = operands.front();
     line.files.assign(operands.begin() + 1, operands.end());
     if (line.command == "parse" && line.files.empty()) return usage_error(std::move(line), "missing FILE to parse");
+    line.settings.tree_headers = line.settings.tree == tree_format::text && line.files.size() > 1;
     if (line.grammar == "-" && std::find(line.files.begin(), line.files.end(), "-") != line.files.end())
         return usage_error(std::move(line), "standard input cannot be both the grammar and a file");
     if (line.command != "parse" && !line.files.empty())
@@ -220,16 +229,17 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h") return line.what = action::help, line;
     if (first == "--version") return line.what = action::version, line;
-    if (first != "parse" && first != "check" && first != "dump" && first != "playground") {
+    if (first != "parse" && first != "check" && first != "dump" && first != "format" && first != "playground") {
         if (first.rfind("-", 0) == 0 && first != "-")
             return usage_error(std::move(line), "unknown option '" + first + "'");
         return usage_error(std::move(line), "unknown command '" + first + "'");
     }
     line.command = first;
-    line.what = first == "parse"   ? action::parse
-                : first == "check" ? action::check
-                : first == "dump"  ? action::dump
-                                   : action::playground;
+    line.what = first == "parse"    ? action::parse
+                : first == "check"  ? action::check
+                : first == "dump"   ? action::dump
+                : first == "format" ? action::format
+                                    : action::playground;
 
     std::vector<std::string> operands;
     bool options_ended = false;
@@ -256,14 +266,16 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text(const std::string& command) {
     const std::string parse = "qen parse [OPTIONS] GRAMMAR FILE...\n";
-    const std::string check = "qen check GRAMMAR\n";
+    const std::string check = "qen check [--space=SET] GRAMMAR\n";
     const std::string dump = "qen dump [--svg] GRAMMAR\n";
+    const std::string format = "qen format GRAMMAR\n";
     const std::string playground = "qen playground DIR\n";
     if (command == "parse") return "usage: " + parse;
     if (command == "check") return "usage: " + check;
     if (command == "dump") return "usage: " + dump;
+    if (command == "format") return "usage: " + format;
     if (command == "playground") return "usage: " + playground;
-    return "usage: " + parse + "       " + check + "       " + dump + "       " + playground +
+    return "usage: " + parse + "       " + check + "       " + dump + "       " + format + "       " + playground +
            "       qen --help | qen COMMAND --help | qen --version\n";
 }
 
@@ -288,7 +300,9 @@ std::string help_text(const std::string& command) {
                "                   escapes \\t \\n \\r \\v \\f \\\\ \\xHH; an empty SET skips no white space\n"
                "  --tree=FORMAT    none (default), text (the tree print format) or json (one object a line:\n"
                "                   {\"file\":F,\"tree\":NODE}, each NODE with \"name\", \"begin\", \"end\" and either\n"
-               "                   \"children\" or a leaf's \"character\"; \"tree\" is null for a file that failed)\n"
+               "                   \"children\" or a leaf's \"character\"; \"tree\" is null for a file that failed);\n"
+               "                   over several files, text writes '==> FILE <==' before each tree, and\n"
+               "                   '(no tree: the file did not parse)' in place of a failed file's tree\n"
                "  --shape=SHAPE    full (default: every matched byte a leaf), tokens (a solid definition\n"
                "                   entered from a non-solid one is one leaf) or compact (tokens without\n"
                "                   literal leaves and without chains of single children)\n"
@@ -302,7 +316,13 @@ std::string help_text(const std::string& command) {
         return usage_text(command) +
                "Read GRAMMAR and report what is wrong in it (errors) and what may be unintended (warnings):\n"
                "faults of the definition text, names that name nothing, left recursion, a main definition that\n"
-               "can match empty text, unused and repeated definitions, repetitions of empty matches.\n"
+               "can match empty text, unused and repeated definitions, repetitions of empty matches, and the\n"
+               "traps of the format.\n"
+               "\n"
+               "Options:\n"
+               "  --space=SET      the white-space bytes the parses will skip (default: space \\t \\n \\v \\f \\r),\n"
+               "                   as qen parse takes them: a literal that begins with one of them, in a\n"
+               "                   definition that is not solid, is never matched\n"
                "\n"
                "Exit status: 0 when there is no error (warnings alone give 0), 1 when there is one,\n"
                "2 for a usage error or an unreadable grammar.\n";
@@ -314,6 +334,15 @@ std::string help_text(const std::string& command) {
                "  --svg    print every definition as a railroad diagram instead, all in one SVG document\n"
                "\n"
                "Exit status: 0 for a grammar without faults, 1 with faults (the dump is printed all the same),\n"
+               "2 for a usage error, an unreadable grammar or an output that cannot be written.\n";
+    if (command == "format")
+        return usage_text(command) +
+               "Print the book read from GRAMMAR as a definition text in one canonical form, which reads back\n"
+               "to the same book: one definition a line, one blank around '=' and '|' and after ',' and ':',\n"
+               "the marks as ?*, and only the escapes \\' \\\" \\\\ \\n \\t \\0 in literals, where they are\n"
+               "needed. Faults of the text go to standard error.\n"
+               "\n"
+               "Exit status: 0 for a grammar without faults, 1 with faults (the text is printed all the same),\n"
                "2 for a usage error, an unreadable grammar or an output that cannot be written.\n";
     if (command == "playground")
         return usage_text(command) +
@@ -329,6 +358,7 @@ std::string help_text(const std::string& command) {
            "  parse    parse files with a grammar and print their trees\n"
            "  check    report what is wrong or suspicious in a grammar\n"
            "  dump     print the book a grammar makes, or its railroad diagrams\n"
+           "  format   print a grammar as a definition text in canonical form\n"
            "  playground\n"
            "           write the playground page (a grammar editor in the browser) into a folder\n"
            "\n"

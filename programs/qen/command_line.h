@@ -21,6 +21,9 @@ struct parse_settings {
     bool single = false;
     qen::byte_set white_space = qen::byte_set::c_white_space();
     tree_format tree = tree_format::none;
+    // The tree print has no file name in it, so over several files each tree
+    // (or the line saying there is none) follows a line naming its file.
+    bool tree_headers = false;
     qen::tree_shape shape = qen::tree_shape::full;
     unsigned jobs = 0;  // 0: one thread per core
     std::uint64_t budget = qen::work_per_text_byte;
@@ -33,11 +36,11 @@ struct parse_settings {
 inline constexpr unsigned max_jobs = 256;
 inline constexpr int max_depth_limit = 1000000;
 
-enum class action { usage_error, help, version, parse, check, dump, playground };
+enum class action { usage_error, help, version, parse, check, dump, format, playground };
 
 struct command_line {
     action what = action::usage_error;
-    std::string command;  // "parse", "check", "dump" or "playground"; empty for the program as a whole
+    std::string command;  // "parse", "check", "dump", "format" or "playground"; empty for the program as a whole
     std::string error;    // what is wrong, for a usage error
     std::string grammar;
     std::vector<std::string> files;

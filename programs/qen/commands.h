@@ -14,6 +14,7 @@ inline constexpr int status_trouble = 2;
 int run_parse(const command_line& line);
 int run_check(const command_line& line);
 int run_dump(const command_line& line);
+int run_format(const command_line& line);
 int run_playground(const command_line& line);
 
 }  // namespace qen_command

@@ -3,22 +3,19 @@
 #include "diagnostic.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "qen/report.h"
 #include "source_excerpt.h"
 
 namespace qen_command {
 
-const char* severity_name(severity level) {
-    switch (level) {
-        case severity::error:
-            return "error";
-        case severity::warning:
-            return "warning";
-        case severity::note:
-            return "note";
-    }
-    return "error";
+diagnostic diagnostic_at(severity level, std::size_t offset, std::string message) {
+    diagnostic item;
+    item.level = level;
+    item.offset = offset;
+    item.message = std::move(message);
+    return item;
 }
 
 std::string render(std::string_view file, std::string_view text, const diagnostic& item) {
@@ -40,19 +37,10 @@ std::string render_all(std::string_view file, std::string_view text, const std::
 
 namespace {
 
-severity level_of(qen::severity level) {
-    switch (level) {
-        case qen::severity::warning:
-            return severity::warning;
-        case qen::severity::note:
-            return severity::note;
-        default:
-            return severity::error;
-    }
-}
-
 void append(std::vector<diagnostic>& out, const qen::diagnostic& item) {
-    out.push_back({level_of(item.level), item.offset, item.message});
+    diagnostic flat = item;
+    flat.notes.clear();
+    out.push_back(std::move(flat));
     for (const qen::diagnostic& note : item.notes) append(out, note);
 }
 

@@ -11,16 +11,15 @@
 
 namespace qen_command {
 
-enum class severity { error, warning, note };
+// The library's diagnostic serves the command too: its line and column are
+// left unset on the command's own diagnostics, which render finds from the
+// offset, and its notes are flattened into the list before rendering.
+using qen::diagnostic;
+using qen::severity;
+using qen::severity_name;
 
-struct diagnostic {
-    static constexpr std::size_t no_place = static_cast<std::size_t>(-1);
-    severity level = severity::error;
-    std::size_t offset = no_place;  // byte offset in the file's text, or no_place
-    std::string message;            // one line, without its line end
-};
-
-const char* severity_name(severity level);  // "error", "warning", "note"
+// A diagnostic of the command: a level, a byte offset (or no_place) and a message.
+diagnostic diagnostic_at(severity level, std::size_t offset, std::string message);
 
 // The diagnostic's lines, each ending in a line end. With a place: the line
 // and column (counted in UTF-8 characters, from 1) and the source excerpt;

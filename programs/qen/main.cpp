@@ -1,5 +1,5 @@
 // qen: the grammar author's command. It reads the command line, then runs
-// `parse`, `check`, `dump` or `playground`; usage errors, help and version are told here.
+// `parse`, `check`, `dump`, `format` or `playground`; usage errors, help and version are told here.
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -37,6 +37,8 @@ int run(int argc, char** argv) {
             return run_check(line);
         case action::dump:
             return run_dump(line);
+        case action::format:
+            return run_format(line);
         case action::playground:
             return run_playground(line);
     }

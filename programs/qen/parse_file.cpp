@@ -22,13 +22,24 @@ bool has_place(qen::parse_failure failure) {
     return failure != qen::parse_failure::out_of_memory && failure != qen::parse_failure::text_too_large;
 }
 
+// The line that stands for a tree the file does not have.
+std::string no_tree_line(int status) {
+    return status == 2 ? "(no tree: the file could not be read)\n" : "(no tree: the file did not parse)\n";
+}
+
 // The bytes around the tree: the JSON object that holds it (null for no
-// tree); the tree print stands alone.
-void frame_tree(const parse_settings& settings, const std::string& name, const qen::tree& parsed,
+// tree); the tree print stands alone, or over several files after a line
+// naming the file, with a line in place of a missing tree.
+// The header names the file as diagnostics do, so that it stays one line.
+void frame_tree(const parse_settings& settings, const std::string& path, const qen::tree& parsed,
                 file_outcome& outcome) {
+    if (settings.tree_headers) {
+        outcome.output = "==> " + diagnostic_name(path) + " <==\n";
+        if (parsed.empty()) outcome.output += no_tree_line(outcome.status);
+    }
     if (settings.tree == tree_format::json) {
         outcome.output = "{\"file\":";
-        append_json_string(outcome.output, name);
+        append_json_string(outcome.output, display_name(path));
         outcome.output += ",\"tree\":";
         if (parsed.empty()) outcome.output += "null";
         outcome.output_after = "}\n";
@@ -53,19 +64,18 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
 std::vector<diagnostic> failure_diagnostics(const qen::parse_error& error, const parse_settings& settings) {
     std::vector<diagnostic> lines;
     const std::size_t offset = has_place(error.failure) ? error.where.offset : diagnostic::no_place;
-    lines.push_back({severity::error, offset, without_place(error)});
+    lines.push_back(diagnostic_at(severity::error, offset, without_place(error)));
     if (error.failure == qen::parse_failure::work_budget)
-        lines.push_back({severity::note, diagnostic::no_place,
-                         "the budget allows --budget=" + std::to_string(settings.budget) +
-                             " steps per byte of text, and at least " + std::to_string(qen::min_work_budget) +
-                             " steps in all"});
+        lines.push_back(diagnostic_at(severity::note, diagnostic::no_place,
+                                      "the budget allows --budget=" + std::to_string(settings.budget) +
+                                          " steps per byte of text, and at least " +
+                                          std::to_string(qen::min_work_budget) + " steps in all"));
     return lines;
 }
 
 file_outcome parse_file(const qen::book& grammar, const parse_settings& settings, const std::string& path,
                         const std::string& standard_input) {
     file_outcome outcome;
-    const std::string name = display_name(path);
     // Standard input, read once before the workers start, is parsed where it
     // lies rather than copied for each "-".
     // A file's text lives on the heap so that the tree, which views it, may
@@ -73,7 +83,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     auto file_text = std::make_unique<std::string>();
     if (path != "-" && !read_input(path, *file_text, outcome.diagnostics)) {
         outcome.status = 2;
-        frame_tree(settings, name, qen::tree(), outcome);
+        frame_tree(settings, path, qen::tree(), outcome);
         return outcome;
     }
     const std::string& text = path == "-" ? standard_input : *file_text;
@@ -88,7 +98,7 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
     outcome.diagnostics = render_all(diagnostic_name(path), text, lines);
     // Memory that ran out is trouble of the run, not a fault of the file.
     outcome.status = parsed.ok() ? 0 : parsed.error.failure == qen::parse_failure::out_of_memory ? 2 : 1;
-    frame_tree(settings, name, parsed.value, outcome);
+    frame_tree(settings, path, parsed.value, outcome);
     if (!outcome.tree.empty() && path != "-") outcome.text = std::move(file_text);
     return outcome;
 }

@@ -130,6 +130,28 @@ TEST(read_command_line, takes_the_diagram_dump_and_the_playground_folder) {
     EXPECT_NE(help_text("playground").find("index.html"), std::string::npos);
 }
 
+TEST(read_command_line, takes_the_white_space_set_of_check_and_the_format_command) {
+    const command_line check = read_command_line({"check", "--space= \\t", "g.def"});
+    ASSERT_EQ(check.what, action::check) << check.error;
+    EXPECT_EQ(check.settings.white_space, qen::byte_set::of(" \t"));
+    EXPECT_EQ(read_command_line({"check", "g.def"}).settings.white_space, qen::byte_set::c_white_space());
+    EXPECT_EQ(read_command_line({"check", "--space=\\q", "g.def"}).what, action::usage_error);
+    EXPECT_EQ(read_command_line({"check", "--svg", "g.def"}).what, action::usage_error);
+    const command_line format = read_command_line({"format", "g.def"});
+    ASSERT_EQ(format.what, action::format) << format.error;
+    EXPECT_EQ(format.grammar, "g.def");
+    EXPECT_EQ(read_command_line({"format", "--space=x", "g.def"}).what, action::usage_error);
+    EXPECT_EQ(read_command_line({"format", "g.def", "more"}).what, action::usage_error);
+}
+
+// Only the tree print over several files names each file before its tree.
+TEST(read_command_line, asks_for_file_headers_for_text_trees_of_several_files) {
+    EXPECT_TRUE(read_command_line({"parse", "--tree=text", "g", "a", "b"}).settings.tree_headers);
+    EXPECT_FALSE(read_command_line({"parse", "--tree=text", "g", "a"}).settings.tree_headers);
+    EXPECT_FALSE(read_command_line({"parse", "--tree=json", "g", "a", "b"}).settings.tree_headers);
+    EXPECT_FALSE(read_command_line({"parse", "g", "a", "b"}).settings.tree_headers);
+}
+
 TEST(read_command_line, accepts_the_bounds_of_each_number) {
     EXPECT_EQ(read_command_line({"parse", "--jobs=256", "g", "f"}).settings.jobs, 256u);
     EXPECT_EQ(read_command_line({"parse", "--max-depth=1", "g", "f"}).settings.max_depth, 1);
@@ -140,8 +162,9 @@ TEST(read_command_line, accepts_the_bounds_of_each_number) {
 }
 
 TEST(usage_error_text, points_at_the_help_of_the_command) {
-    EXPECT_EQ(usage_error_text(read_command_line({"check"})),
-              "qen: missing GRAMMAR\nusage: qen check GRAMMAR\nTry 'qen check --help' for more information.\n");
+    EXPECT_EQ(
+        usage_error_text(read_command_line({"check"})),
+        "qen: missing GRAMMAR\nusage: qen check [--space=SET] GRAMMAR\nTry 'qen check --help' for more information.\n");
     EXPECT_EQ(usage_error_text(read_command_line({"lint"})).rfind("qen: unknown command 'lint'\nusage: qen parse", 0),
               0u);
 }

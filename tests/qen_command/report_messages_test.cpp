@@ -49,5 +49,29 @@ TEST(parse_warnings, names_left_recursion_and_nesting_in_english) {
               "left recursion: 's' is entered again before it consumed any text; that attempt fails");
 }
 
+TEST(parse_warnings, points_to_the_depth_option_when_nesting_is_too_deep) {
+    qen::book grammar;
+    grammar.make("s = p; p = '(', ?p, ')';");
+    qen::report_list reports;
+    qen::parse_options options;
+    options.sink = &reports;
+    options.max_depth = 2;
+    grammar.parse("((()))", options);
+    const std::vector<diagnostic> warnings = parse_warnings(reports.reports);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "'p' nests deeper than 2 levels; that attempt fails (see --max-depth)");
+}
+
+// The reports cut at their bound end in a note, which the command keeps.
+TEST(parse_warnings, keeps_the_note_that_further_reports_were_left_out) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "a" + std::to_string(i) + " ";
+    const std::vector<diagnostic> warnings = warnings_of("x = y | CTYPE_alnum;", text);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().level, severity::note);
+    EXPECT_EQ(warnings.back().message, "further reports are left out: they would print more than 1048576 bytes");
+    EXPECT_EQ(warnings.back().offset, diagnostic::no_place);
+}
+
 }  // namespace
 }  // namespace qen_command

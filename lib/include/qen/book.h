@@ -43,6 +43,7 @@ public:
     ~book();
 
     // Reads definitions until the zero byte; reports go to the book's sink.
+    // The book's definitions are replaced: what it held before is dropped.
     // A text whose first entry is "%qen 2;" is read as version 2 of the
     // format (see docs/definition-format.md), any other as version 1.
     void make(const std::string& text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qen/export.h"
+#include "qen/parse.h"
 
 namespace qen {
 
@@ -36,6 +37,17 @@ QEN_API const char* severity_name(severity level);
 // definitions, repetitions of empty matches, marks that do nothing, and the
 // traps listed under "Surprises" in docs/definition-format.md.
 QEN_API std::vector<diagnostic> check_grammar(std::string_view definition_text);
+
+// What the check is told about the parses the grammar is meant for.
+struct check_options {
+    // The bytes those parses skip between the elements of definitions that
+    // are not solid (parse_options::white_space): a literal that begins with
+    // one of them, in such a definition, is never matched.
+    byte_set white_space = byte_set::c_white_space();
+};
+
+// The same findings, for parses with the given options.
+QEN_API std::vector<diagnostic> check_grammar(std::string_view definition_text, const check_options& options);
 
 // Only the faults of reading the text: what makes the book differ from what
 // the text says. Empty for a text without faults.

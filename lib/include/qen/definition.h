@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "qen/export.h"
+#include "qen/report.h"
 #include "qen/text.h"
 
 namespace qen {
@@ -88,6 +90,14 @@ private:
 // elements never move once appended, since syntax nodes borrow their texts.
 // Every change takes a new version number, unique in the process, so a
 // parse can tell whether what it compiled from a definition still stands.
+// Where an element stood in the definition text it was read from: its
+// entry's first byte (its marks, or the element when it has none) and the
+// element's own first byte (a quote or the name).
+struct element_place {
+    text_position entry;
+    text_position element;
+};
+
 class QEN_API definition {
 public:
     explicit definition(const char* name = "");
@@ -130,6 +140,15 @@ public:
     void dump(printer& out) const;            // "SOLID[name] = e,e;" without a line end
     void print_elements(printer& out) const;  // "e,e": the elements joined by the separator
 
+    // Where the definition stood in the definition text that make read it
+    // from: its first byte ("solid" or the name), its name, and one place
+    // per element. Unknown (and no element places) for a definition read or
+    // built any other way; an element appended by hand has no place, so
+    // element_places() then holds fewer places than elements().
+    const text_position& header_place() const { return header_place_; }
+    const text_position& name_place() const { return name_place_; }
+    const std::vector<element_place>& element_places() const { return element_places_; }
+
     // Changes with every mutating call (a moved-from definition changes too);
     // never the same number for two states of any definitions of the process.
     std::uint64_t version() const { return version_; }
@@ -144,13 +163,9 @@ private:
     std::int32_t separator_ = 0;
     bool token_ = false;
     std::uint64_t version_ = 0;
+    text_position header_place_;
+    text_position name_place_;
+    std::vector<element_place> element_places_;
 };
-
-// Scanner steps that `scan` is made of; each advances the cursor it is given.
-QEN_API std::uint8_t scan_marks(const char*& cursor);                      // '?' and '*' bits
-QEN_API element scan_string(std::uint8_t marks, const char*& cursor);      // after the opening '"'
-QEN_API element scan_character(std::uint8_t marks, const char*& cursor);   // after the opening '\''
-QEN_API element scan_identifier(std::uint8_t marks, const char*& cursor);  // on the first name byte
-QEN_API int unescape(int character);                                       // the byte after a backslash
 
 }  // namespace qen
