@@ -68,7 +68,7 @@ bool book::make(const std::string& text, report_sink& sink) {
     if (const char* after = nullptr; detail::declares_version2(cursor, after)) {
         format_version_ = 2;
         clear();
-        detail::read_version2(text.c_str(), after, *this, subdefinitions_);
+        detail::read_version2(after, *this, subdefinitions_);
         return route.reports() == 0 && !route.left_out();
     }
     bool main_read = false;

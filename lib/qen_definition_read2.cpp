@@ -36,8 +36,6 @@ void skip_gap(const char*& cursor) {
 
 class reader {
 public:
-    explicit reader(const char* text) : text_(text) {}
-
     void read_definition(definition& rule, const char*& cursor);
 
 private:
@@ -60,7 +58,6 @@ private:
     bool read_literal(const char*& cursor, char quote, std::string& bytes);
     void skip_to_entry_end(const char*& cursor, char closing);
 
-    const char* text_;
     bool faulted_ = false;  // a fault that ran to the end of the text says so already
 };
 
@@ -318,8 +315,8 @@ bool declares_version2(const char* text, const char*& after) {
     return true;
 }
 
-void read_version2(const char* text, const char*& cursor, definition& main, std::list<definition>& subs) {
-    reader read(text);
+void read_version2(const char*& cursor, definition& main, std::list<definition>& subs) {
+    reader read;
     bool main_read = false;
     while (true) {
         skip_gap(cursor);

@@ -15,7 +15,7 @@ bool declares_version2(const char* text, const char*& after);
 
 // Reads the definitions after the declaration: the first into `main`, each
 // further one into a new sub definition. Faults are reported with their
-// line and column in `text` and read past.
-void read_version2(const char* text, const char*& cursor, definition& main, std::list<definition>& subs);
+// line and column in the whole text and read past.
+void read_version2(const char*& cursor, definition& main, std::list<definition>& subs);
 
 }  // namespace qen::detail
