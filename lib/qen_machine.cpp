@@ -264,8 +264,10 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
 
 // match_element and compare1 for one element of the frame: white space, the
 // work, then the element by kind. A sub definition that may be entered
-// leaves a new frame and the answer `entered`.
-inline machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step, const char*& cursor) {
+// leaves a new frame and the answer `entered`. Kept inside the state loop,
+// its one caller: called out of line it costs the loop a sixth of its speed.
+[[gnu::always_inline]] inline machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step,
+                                                                                const char*& cursor) {
     const char* start = cursor;
     if (!f.solid) skip(cursor);
     f.element_begin = start;
