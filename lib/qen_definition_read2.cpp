@@ -239,6 +239,10 @@ element reader::read_string(std::uint8_t marks, const char*& cursor) {
 element reader::read_character(std::uint8_t marks, const char*& cursor) {
     const char* open = cursor - 1;
     std::string bytes;
+    if (*cursor == 0) {  // the text ends after the quote: nothing to read past
+        fault(false, open, "the character literal is not closed by '\\''\n");
+        return element();
+    }
     if (*cursor == '\'') {
         fault(false, open, "'' holds no character; the apostrophe is '\\''\n");
         ++cursor;

@@ -262,6 +262,7 @@ TEST(Version2Test, ReadingFaults) {
         {"%qen 2;\nm 'a';", 2, 3, "'=' must follow the name"},
         {"%qen 2;\nm = ;", 2, 5, "an element is due here"},
         {"%qen 2;\nm = \"a\\0b\";", 2, 7, "\\0 cannot stand in a string"},
+        {"%qen 2;\nm = 'a', '", 2, 10, "the character literal is not closed"},
     };
     for (const fault_case& c : cases) {
         book grammar;
