@@ -268,12 +268,7 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
 // its one caller: called out of line it costs the loop a sixth of its speed.
 [[gnu::always_inline]] inline machine_parse::step_result machine_parse::attempt(frame& f, const machine_element& step,
                                                                                 const char*& cursor) {
-    const char* start = cursor;
-    if (!f.solid) skip(cursor);
-    f.element_begin = start;
-    f.element_start = cursor;
-    if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step))
-        return step_result::failed;
+    if (!begin_element(f, cursor)) return step_result::failed;
     const unsigned char byte = static_cast<unsigned char>(*cursor);
     switch (step.step) {
         case machine_step::character:
@@ -332,11 +327,7 @@ machine_parse::step_result machine_parse::note(const char* at, const machine_ele
 const char* machine_parse::repeat_byte_step(frame& f, const machine_element& step, const char* cursor) {
     const auto id = static_cast<std::uint32_t>(&step - program_.elements.data());
     while (true) {
-        const char* start = cursor;
-        if (!f.solid) skip(cursor);
-        f.element_begin = start;
-        f.element_start = cursor;
-        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return cursor;
+        if (!begin_element(f, cursor)) return cursor;
         const auto byte = static_cast<unsigned char>(*cursor);
         bool matches = false;
         if (byte != 0) {

@@ -179,6 +179,10 @@ private:
         tree_->add_leaf(name, byte, offset(at), length);
         return true;
     }
+    // What every try of an element does first: white space (unless the
+    // definition is solid), the element's place in the frame, and the work
+    // of the try and of the bytes skipped. False when the budget ran out.
+    bool begin_element(frame& f, const char*& cursor);  // defined beside the frame
     const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
     const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
     void report_not_found(const char* name, const char* cursor);

@@ -44,4 +44,12 @@ struct machine_parse::frame {
     packed_mark start;         // the records before its own
 };
 
+inline bool machine_parse::begin_element(frame& f, const char*& cursor) {
+    const char* start = cursor;
+    if (!f.solid) skip(cursor);
+    f.element_begin = start;
+    f.element_start = cursor;
+    return tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step);
+}
+
 }  // namespace qen::detail

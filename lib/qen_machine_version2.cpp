@@ -64,11 +64,7 @@ machine_parse::step_result machine_parse::attempt_character(const machine_elemen
 const char* machine_parse::repeat_set_step(frame& f, const machine_element& step, const char* cursor) {
     const character_set& set = program_.sets[static_cast<std::size_t>(step.value)];
     while (true) {
-        const char* start = cursor;
-        if (!f.solid) skip(cursor);
-        f.element_begin = start;
-        f.element_start = cursor;
-        if (!tally_.take_work(1 + static_cast<std::size_t>(cursor - start) / bytes_per_work_step)) return cursor;
+        if (!begin_element(f, cursor)) return cursor;
         const char* end = !strict_ && *cursor == 0 ? cursor : end_;
         const std::size_t length = match_set(set, cursor, end);
         if (length == 0) {
