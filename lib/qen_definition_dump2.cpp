@@ -10,8 +10,6 @@
 
 namespace qen::detail {
 
-namespace {
-
 void write_escaped(std::string& out, const char* bytes, std::size_t length, char quote) {
     const char* end = bytes + length;
     for (const char* at = bytes; at < end;) {
@@ -47,6 +45,8 @@ void write_escaped(std::string& out, const char* bytes, std::size_t length, char
         }
     }
 }
+
+namespace {
 
 void write_elements(std::string& out, const definition& rule);
 

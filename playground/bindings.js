@@ -49,9 +49,13 @@ function makeQenBindings(Module) {
     return withText(grammar, (pointer, size) => answer(Module._qen_playground_dump(pointer, size)));
   }
 
+  function program(grammar) {
+    return withText(grammar, (pointer, size) => answer(Module._qen_playground_program(pointer, size)));
+  }
+
   function diagrams(grammar) {
     return withText(grammar, (pointer, size) => answer(Module._qen_playground_diagrams(pointer, size)));
   }
 
-  return { parse, parseText, dump, diagrams };
+  return { parse, parseText, dump, program, diagrams };
 }

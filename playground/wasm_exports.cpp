@@ -62,6 +62,10 @@ EMSCRIPTEN_KEEPALIVE const char* qen_playground_dump(const char* grammar, std::s
     return keep(qen_command::playground_dump(std::string(grammar, grammar_size)));
 }
 
+EMSCRIPTEN_KEEPALIVE const char* qen_playground_program(const char* grammar, std::size_t grammar_size) {
+    return keep(qen_command::playground_program(std::string(grammar, grammar_size)));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* qen_playground_diagrams(const char* grammar, std::size_t grammar_size) {
     qen::book book;
     qen::report_list reading;

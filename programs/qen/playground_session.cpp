@@ -139,4 +139,11 @@ std::string playground_dump(const std::string& grammar) {
     return dump;
 }
 
+std::string playground_program(const std::string& grammar) {
+    qen::book book;
+    qen::report_list reading;
+    book.make(grammar, reading);
+    return book.program_dump();
+}
+
 }  // namespace qen_command
