@@ -112,7 +112,7 @@ bool string_at(const char* cursor, const char* end, const machine_element& step)
 }  // namespace
 
 machine_parse::machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
-                             const parse_options& options)
+                             const parse_options& options, bool skips_nothing)
     : hold_(std::move(program)),
       program_(*hold_),
       text_(text.c_str()),
@@ -123,8 +123,7 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
       tally_(program_, text, options),
       tree_(make_packed_tree(program_.names)),
       active_at_(program_.rules.size(), nullptr) {
-    fill_space_table(options, space_);
-    blanks_are_space_ = space_[static_cast<unsigned char>(' ')];
+    set_up_space(text, options, skips_nothing);
     frames_.reserve(64);
     tree_->set_text(std::string_view(text));
     tree_->open_definition(0, 0);  // the root
@@ -222,7 +221,8 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
     for (; passed != f.end && passed->fails_at.has(byte); ++passed) {
         if (passed->step == machine_step::subdefinition) {
             const auto number = static_cast<std::uint32_t>(passed->value);
-            if (!may_nest || active_at_[number] == element_start || (space_[byte] && !program_.rules[number].solid))
+            if (!may_nest || active_at_[number] == element_start ||
+                (may_skip_at(byte) && !program_.rules[number].solid))
                 break;
         }
         if (!tally_.has_work_left(work + units + passed->failure_units)) break;
@@ -251,7 +251,7 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
     const bool may_nest = static_cast<int>(frames_.size()) + 1 <= max_depth_;
     for (std::uint32_t i = sub.failing_subdefinitions_from; i < sub.failing_subdefinitions_to; ++i) {
         const std::uint32_t nested = program_.failing_subdefinitions[i];
-        if (!may_nest || active_at_[nested] == first_step || (space_[byte] && !program_.rules[nested].solid))
+        if (!may_nest || active_at_[nested] == first_step || (may_skip_at(byte) && !program_.rules[nested].solid))
             return false;
     }
     const std::uint64_t units = 1 + static_cast<std::size_t>(first_step - cursor) / bytes_per_work_step;

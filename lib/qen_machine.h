@@ -27,6 +27,15 @@ class machine_tally {
 public:
     machine_tally(const machine_program& program, const std::string& text, const parse_options& options);
 
+    // The budget, lowered or raised: a machine that matches the white-space
+    // rule for another may spend what the other has left.
+    void limit_work(std::uint64_t budget) { work_budget_ = budget; }
+    // The failure of that machine, as this parse's own (it was reported there).
+    void take_failure(const machine_tally& inner) {
+        if (has_given_up()) return;
+        failure_ = inner.failure_;
+        failure_place_ = inner.failure_place_;
+    }
     bool take_work(std::uint64_t units) {
         work_ += units;
         return work_ <= work_budget_ || refuse_work();
@@ -124,8 +133,10 @@ private:
 // the root record.
 class machine_parse {
 public:
-    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
-                  const parse_options& options);
+    // `skips_nothing`: the machine that matches a white-space rule for
+    // another, which skips no white space and writes no records.
+    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text, const parse_options& options,
+                  bool skips_nothing = false);
     ~machine_parse();
 
     // One match of the main definition from `at`, white space around it
@@ -143,6 +154,7 @@ public:
     std::vector<bool> solid_names() const;
 
     machine_tally& tally() { return tally_; }
+    void skip_space(const char*& cursor) { skip(cursor); }
     const machine_program& program() const { return program_; }
 
 private:
@@ -187,9 +199,18 @@ private:
     const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(void (*report)(const char* at), const char* cursor);
+    // The white space: the table of the option's set or of a rule of single
+    // bytes, or the book's rule run by space_parse_ (qen_machine_space.cpp).
+    void set_up_space(const std::string& text, const parse_options& options, bool skips_nothing);
+    void skip_by_rule(const char*& cursor);
+    const char* match_space(std::uint32_t rule, const char* at);  // where the rule ends; `at` when it fails
+    // Whether white space may stand at this byte, for the fast paths that
+    // pass over sub definitions without skipping: with a rule, anywhere.
+    bool may_skip_at(unsigned char byte) const { return space_[byte] || space_parse_ != nullptr; }
     // Moves over white space. Runs of blanks, the bulk of indented text,
     // go eight bytes at a time (while the text has eight bytes left).
-    void skip(const char*& cursor) const {
+    void skip(const char*& cursor) {
+        if (space_parse_ != nullptr) return skip_by_rule(cursor);
         while (true) {
             if (blanks_are_space_) cursor = past_blanks(cursor);
             if (!space_[static_cast<unsigned char>(*cursor)]) return;
@@ -235,6 +256,9 @@ private:
     std::vector<machine_tally::snapshot> predicate_tallies_;  // one per predicate being tried
     std::vector<machine_tally::snapshot> label_tallies_;      // one per labelled definition entered
     int token_depth_ = 0;                                     // tokens being matched: within one, no record is written
+    std::unique_ptr<machine_parse> space_parse_;              // runs the white-space rule, when no table stands for it
+    const char* space_from_ = nullptr;                        // the last place the rule ran from, and where it ended
+    const char* space_to_ = nullptr;
 };
 
 }  // namespace qen::detail

@@ -181,6 +181,70 @@ TEST(Version2Test, Tokens) {
     });
 }
 
+// The white-space rule: what it matches is skipped wherever the option's set
+// would be (around the elements of definitions that are not solid, and
+// around the whole text), makes no node, and skips nothing inside itself.
+TEST(Version2Test, WhiteSpaceRule) {
+    const std::string comment = "solid comment = \"/*\", ?*(!\"*/\", .), \"*/\";\n";
+    const std::string list =
+        "%space = ?*([ \\t\\n] | comment);\nlist = item, ?*(',', item);\ntoken item = *[a-z];\n" + comment;
+    run_table({
+        // comments between elements and around the text, no node for them
+        {list.c_str(), "a /* x */, b", "list(item'a' ',' item'b')"},
+        {list.c_str(), " /* c */ a\n,b /* end */\n", "list(item'a' ',' item'b')"},
+        {list.c_str(), "a /* x , b", "fail 1:3"},
+        // the rule stands instead of the option's set: a tab is no white space here
+        {"%space = ?*' ';\nm = 'a', 'b';", "a  b", "m('a' 'b')"},
+        {"%space = ?*' ';\nm = 'a', 'b';", "a\tb", "fail 1:2"},
+        // solid definitions and tokens skip nothing
+        {"%space = ?*' ';\nm = x, y;\nsolid x = 'a', 'b';\ny = 'c';", "ab c", "m(x('a' 'b') y('c'))"},
+        {"%space = ?*' ';\nm = x, y;\nsolid x = 'a', 'b';\ny = 'c';", "a b c", "fail 1:2"},
+        {("%space = ?*(' ' | comment);\nm = *w;\ntoken w = *[a-z];\n" + comment).c_str(), "ab/**/cd x",
+         "m(w'ab' w'cd' w'x')"},
+        // inside the rule, even in a definition that is not solid, nothing is skipped
+        {"%space = ?*c;\nm = 'a', 'b';\nc = '(', *[a-z], ')';", "a(xy)b", "m('a' 'b')"},
+        {"%space = ?*c;\nm = 'a', 'b';\nc = '(', *[a-z], ')';", "a( xy)b", "fail 1:2"},
+        // the rule may stand anywhere; the main definition is the first other one
+        {"m = 'a', 'b';\n%space = ?*'-';", "a--b", "m('a' 'b')"},
+    });
+}
+
+// A rule of single bytes runs as a byte table, any other as a match: the
+// two must skip alike.
+TEST(Version2Test, WhiteSpaceRuleAsTableOrMatch) {
+    const char* grammar = "m = x, *(',', x);\nx = [a-z], ?[0-9];";
+    const std::vector<std::string> rules = {"%space = ?*[ \\t];", "%space = ?*(' ' | '\\t');", "%space = *[\\t ];",
+                                            "%space = ?*[ \\t], ?\"\";", "%space = ?*([ \\t] | \"\\t\\t\");"};
+    for (const char* text : {"a,b", " a , b ", "a\t,\tb\t", "a 1, b", "a\n,b", "", "a,,b", "a1 ,b 2 ,c"}) {
+        const std::string table = outcome("%qen 2;\n" + rules[0] + "\n" + grammar, text);
+        for (const std::string& rule : rules)
+            EXPECT_EQ(outcome("%qen 2;\n" + rule + "\n" + grammar, text), table) << rule << "\ntext: " << text;
+    }
+    EXPECT_EQ(outcome("%qen 2;\n" + rules[3] + "\n" + grammar, " a 1 ,\tb "), "m(x('a' '1') ',' x('b'))");
+}
+
+// What the rule tried where it failed is no part of the expected list: a
+// rule that fails skips nothing, and the parse fails where it stood.
+TEST(Version2Test, WhiteSpaceRuleFailuresAreNotExpected) {
+    book grammar;
+    report_list reports;
+    ASSERT_TRUE(
+        grammar.make("%qen 2;\n%space = ?*(' ' | comment);\nm = 'a', 'b';\n"
+                     "solid comment = \"/*\", ?*(!\"*/\", .), \"*/\";",
+                     reports));
+    ASSERT_NE(grammar.find("%space"), nullptr);
+    EXPECT_EQ(grammar.name(), "m");
+    parse_options options;
+    options.sink = &reports;
+    for (const char* text : {"a /* x", "a /* x */ c"}) {
+        const parse_result result = grammar.parse(text, options);
+        ASSERT_FALSE(result) << text;
+        EXPECT_EQ(result.error.expected, (std::vector<std::string>{"'b'"})) << text;
+    }
+    EXPECT_EQ(grammar.parse("a /* x */ c", options).error.where.column, 11u);
+    EXPECT_EQ(grammar.parse("a /* x", options).error.where.column, 3u);
+}
+
 // A label names its definition in the expected list instead of what the
 // definition tried inside, at the place the definition began.
 TEST(Version2Test, LabelsInTheExpectedList) {
@@ -263,6 +327,9 @@ TEST(Version2Test, ReadingFaults) {
         {"%qen 2;\nm = ;", 2, 5, "an element is due here"},
         {"%qen 2;\nm = \"a\\0b\";", 2, 7, "\\0 cannot stand in a string"},
         {"%qen 2;\nm = 'a', '", 2, 10, "the character literal is not closed"},
+        {"%qen 2;\n%space = ' ';\nm = 'a';\n%space = ?*' ';", 4, 1, "a second %space"},
+        {"%qen 2;\n%space ?*' ';", 2, 8, "'=' must follow %space"},
+        {"%qen 2;\n%spaces = ' ';", 2, 1, "a definition begins with its name"},
     };
     for (const fault_case& c : cases) {
         book grammar;
@@ -305,6 +372,7 @@ TEST(Version2Test, DumpReadsBackIntoTheSameBook) {
         "%qen 2;\nm = '\\'', '\\\\', \"\\\"\\r\\n\\t\\x01\\x7F\\xFF\\u{e9}\"i, '\\0', '\\xFE';\n"
         "solid s = [^\\]\\-\\^\\\\\\x00-\\x1F\\u{100}-\\u{10FFFF}\\xC0], !&?*(a: b), (a | \"\");\n"
         "token t \"a \\\"t\\\"\" = .;",
+        "%qen 2;\n%space = ?*([ \\t\\n] | comment);\nm = 'a', comment;\nsolid comment = '#', ?*[^\\n];",
     };
     for (const std::string& text : grammars) {
         book first;
@@ -331,8 +399,9 @@ struct shipped_case {
 TEST(Version2GrammarsTest, GoodAndBadInputs) {
     const std::vector<shipped_case> cases = {
         {"data/json2.def.txt", " {\"a\": [1, -2.5e3, true, null]} ",
-         "json(ws' ' value(object('{' member(string'\"a\"' ':' ws' ' value(array('[' value(number'1') ',' ws' ' "
-         "value(number'-2.5e3') ',' ws' ' value('true') ',' ws' ' value('null') ']'))) '}')) ws' ')"},
+         "json(value(object('{' member(string'\"a\"' ':' value(array('[' value(number'1') ',' "
+         "value(number'-2.5e3') ',' value('true') ',' value('null') ']'))) '}')))"},
+        {"data/json2.def.txt", "[1\f]", "fail 1:3"},  // no white space but the four of JSON
         {"data/json2.def.txt", "[1,]", "fail 1:4"},
         {"data/json2.def.txt", "\"a\x01\"", "fail 1:1"},
         {"data/json2.def.txt", "[1] [2]", "fail 1:5"},
@@ -340,10 +409,11 @@ TEST(Version2GrammarsTest, GoodAndBadInputs) {
 
         {"data/ini.def.txt", "[main]\nwidth = 80 ; wide\n",
          "ini(line(section('[' section_name'main' ']') newline'\n') "
-         "line(pair(key'width' blanks' ' '=' blanks' ' value'80') blanks' ' comment'; wide' newline'\n'))"},
-        {"data/ini.def.txt", "# only a comment", "ini(line(comment'# only a comment'))"},
+         "line(pair(key'width' '=' value'80') newline'\n'))"},
+        {"data/ini.def.txt", "# only a comment", "ini(line())"},
+        {"data/ini.def.txt", "k = a b ; c\n", "ini(line(pair(key'k' '=' value'a b') newline'\n'))"},
         {"data/ini.def.txt", "[ a b ]\r\nk=v",
-         "ini(line(section('[' blanks' ' section_name'a b' blanks' ' ']') "
+         "ini(line(section('[' section_name'a b' ']') "
          "newline'\r\n') line(pair(key'k' '=' value'v')))"},
         {"data/ini.def.txt", "[main\nk=v\n", "fail 1:6"},
         {"data/ini.def.txt", "key value\n", "fail 1:5"},
@@ -373,12 +443,15 @@ TEST(Version2GrammarsTest, GoodAndBadInputs) {
 
         {"data/small_language.def.txt", "let x = 1; # note\nprint x + 2;",
          "program(statement(let(let_keyword'let' name'x' '=' expression(sum(term(factor(number'1')))) ';')) "
-         "comment'# note' statement(print(print_keyword'print' expression(sum(term(factor(name'x')) '+' "
+         "statement(print(print_keyword'print' expression(sum(term(factor(name'x')) '+' "
          "term(factor(number'2')))) ';')))"},
         {"data/small_language.def.txt", "if x < 2 { print x; } else { }",
          "program(statement(if(if_keyword'if' expression(sum(term(factor(name'x'))) comparison'<' "
          "sum(term(factor(number'2')))) block('{' statement(print(print_keyword'print' "
          "expression(sum(term(factor(name'x')))) ';')) '}') else_keyword'else' block('{' '}'))))"},
+        {"data/small_language.def.txt", "let x = 1 # one\n + 2;",
+         "program(statement(let(let_keyword'let' name'x' '=' expression(sum(term(factor(number'1')) '+' "
+         "term(factor(number'2')))) ';')))"},
         {"data/small_language.def.txt", "printx;", "fail 1:1"},  // no statement: "printx" is a name
         {"data/small_language.def.txt", "let x = if;", "fail 1:9"},
         {"data/small_language.def.txt", "while x { let y = 1 }", "fail 1:21"},
