@@ -192,7 +192,8 @@ inline bool machine_parse::enter(const machine_element& step, const char* cursor
 
     if (sub.labelled) begin_labelled(sub);
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
-    if (token_depth_ == 0) tree_->open_definition(sub.name, offset(cursor));
+    // A token opens no record: it becomes one leaf when it ends.
+    if (token_depth_ == 0 && !sub.token) tree_->open_definition(sub.name, offset(cursor));
     if (sub.token) ++token_depth_;
     active_at_[number] = cursor;
     return true;
@@ -242,9 +243,11 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
 // among them is passed only where its attempt makes no report and its first
 // step begins there too. The failures of the elements need no notes: all
 // stand at that byte, where the definition's own failure cuts the expected
-// list back to what it was at entry before it notes itself. Called only at a
-// byte of fails_at_first (never the zero byte); false, with nothing done,
-// when the fast path does not apply there.
+// list back to what it was at entry before it notes itself. A group notes
+// nothing of its own, so there the elements' failures are noted, in the
+// order their tries would note them. Called only at a byte of
+// fails_at_first (never the zero byte); false, with nothing done, when the
+// fast path does not apply there.
 bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step) {
     const machine_rule& sub = program_.rules[number];
     const auto byte = static_cast<unsigned char>(*first_step);
@@ -258,7 +261,12 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
     const std::uint64_t work = units * sub.failing_elements + sub.failing_units;
     if (!tally_.has_work_left(work)) return false;
     tally_.take_work(work);
-    tally_.note_failure(first_step, rule_item(number));
+    if (sub.group) {
+        const machine_element* first = program_.elements.data() + sub.first;
+        tally_.note_failures(first_step, first, first + sub.failing_elements);
+    } else {
+        tally_.note_failure(first_step, rule_item(number));
+    }
     return true;
 }
 

@@ -128,6 +128,24 @@ private:
     std::vector<std::uint8_t> places_;  // per item, where it was last put in expected_
 };
 
+// Snapshots of the tally, one per predicate or labelled definition being
+// tried, innermost last. Popped slots are kept for the next push, which then
+// copies only the expected list into one (no slot is made or cleared anew).
+class tally_stack {
+public:
+    machine_tally::snapshot& push() {
+        if (depth_ == slots_.size()) slots_.emplace_back();
+        return slots_[depth_++];
+    }
+    const machine_tally::snapshot& top() const { return slots_[depth_ - 1]; }
+    void pop() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    std::vector<machine_tally::snapshot> slots_;
+    std::size_t depth_ = 0;
+};
+
 // One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
 // main definition matched piece after piece, each piece's record a child of
 // the root record.
@@ -197,6 +215,8 @@ private:
     bool begin_element(frame& f, const char*& cursor);  // defined beside the frame
     const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
     const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
+    const char* repeat_set_in_token(frame& f, const machine_element& step, const character_set& set,
+                                    const char* cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(void (*report)(const char* at), const char* cursor);
     // The white space: the table of the option's set or of a rule of single
@@ -209,12 +229,13 @@ private:
     bool may_skip_at(unsigned char byte) const { return space_[byte] || space_parse_ != nullptr; }
     // Moves over white space. Runs of blanks, the bulk of indented text,
     // go eight bytes at a time (while the text has eight bytes left).
+    // Most tries stand on no white space, so the first byte is looked at
+    // first.
     void skip(const char*& cursor) {
         if (space_parse_ != nullptr) return skip_by_rule(cursor);
-        while (true) {
-            if (blanks_are_space_) cursor = past_blanks(cursor);
-            if (!space_[static_cast<unsigned char>(*cursor)]) return;
+        while (space_[static_cast<unsigned char>(*cursor)]) {
             ++cursor;
+            if (blanks_are_space_) cursor = past_blanks(cursor);
         }
     }
     const char* past_blanks(const char* cursor) const {
@@ -252,12 +273,12 @@ private:
     std::uint64_t attempt_ = 0;  // the record of the current piece
     std::size_t pieces_ = 0;
     std::vector<frame> frames_;
-    std::vector<const char*> active_at_;                      // per rule: where its innermost active frame began
-    std::vector<machine_tally::snapshot> predicate_tallies_;  // one per predicate being tried
-    std::vector<machine_tally::snapshot> label_tallies_;      // one per labelled definition entered
-    int token_depth_ = 0;                                     // tokens being matched: within one, no record is written
-    std::unique_ptr<machine_parse> space_parse_;              // runs the white-space rule, when no table stands for it
-    const char* space_from_ = nullptr;                        // the last place the rule ran from, and where it ended
+    std::vector<const char*> active_at_;          // per rule: where its innermost active frame began
+    tally_stack predicate_tallies_;               // one per predicate being tried
+    tally_stack label_tallies_;                   // one per labelled definition entered
+    int token_depth_ = 0;                         // tokens being matched: within one, no record is written
+    std::unique_ptr<machine_parse> space_parse_;  // runs the white-space rule, when no table stands for it
+    const char* space_from_ = nullptr;            // the last place the rule ran from, and where it ended
     const char* space_to_ = nullptr;
 };
 

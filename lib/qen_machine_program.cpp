@@ -179,7 +179,6 @@ void find_quick_failures(machine_element& step, const machine_program& program) 
 // sequence up to its first required one (a sequence of omittable elements
 // only never fails there).
 void find_first_failures(machine_rule& rule, machine_program& program) {
-    if (rule.group) return;  // a group's failure notes nothing of its own
     const std::vector<machine_element>& elements = program.elements;
     byte_set failing;
     for (int byte = 1; byte < 256; ++byte) failing.add(static_cast<unsigned char>(byte));

@@ -303,6 +303,35 @@ TEST(Version2Test, ExpectedSetShowsNewElements) {
     EXPECT_EQ(result.error.expected, (std::vector<std::string>{"[a-c]", "'go'i", "'x'"}));
 }
 
+// A group that fails at its first byte lists what each of its elements
+// there expected, in order, and nothing of its own.
+TEST(Version2Test, FailingGroupsListTheirElements) {
+    struct group_case {
+        const char* grammar;
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<group_case> cases = {
+        {"m = 'a', ?(?'b', [0-9], 'e'), 'f';", "ax", {"'b'", "[0-9]", "'f'"}},
+        {"m = 'a', ?(k, 'e'), 'f'; k = 'k';", "ax", {"k", "'f'"}},
+        {"m = 'a', ?('b' | \"cd\" | k), 'f'; k = 'k';", "a x", {"'b'", "'cd'", "k", "'f'"}},
+        {"m = 'a', *(',', 'b'), 'f';", "a,b,x", {"'b'"}},
+        {"m = 'a', *(',', 'b'), 'f';", "a,b x", {"','", "'f'"}},
+        {"solid m = 'a', ?(' ', 'b'), 'f';", "a x", {"'b'"}},
+        {"solid m = 'a', ?(' ', 'b'), 'f';", "ax", {"' '", "'f'"}},
+    };
+    for (const group_case& c : cases) {
+        book grammar;
+        report_list reports;
+        ASSERT_TRUE(grammar.make(std::string("%qen 2;\n") + c.grammar, reports)) << c.grammar;
+        parse_options options;
+        options.sink = &reports;
+        const parse_result result = grammar.parse(c.text, options);
+        ASSERT_FALSE(result) << c.grammar;
+        EXPECT_EQ(result.error.expected, c.expected) << c.grammar << "\ntext: " << c.text;
+    }
+}
+
 // Each reading fault is one report, with its line and column in the
 // message and in the report's place.
 TEST(Version2Test, ReadingFaults) {
