@@ -55,6 +55,18 @@ std::string outcome(const std::string& grammar_text, const std::string& text, pa
     return out;
 }
 
+// A parse that must fail, its reports kept; the failure.
+parse_result failed_parse(const std::string& grammar_text, const std::string& text) {
+    book grammar;
+    report_list reports;
+    EXPECT_TRUE(grammar.make(grammar_text, reports)) << grammar_text;
+    parse_options options;
+    options.sink = &reports;
+    parse_result result = grammar.parse(text, options);
+    EXPECT_FALSE(result) << grammar_text << "\ntext: " << text;
+    return result;
+}
+
 struct parse_case {
     const char* grammar;
     const char* text;
@@ -262,13 +274,7 @@ TEST(Version2Test, LabelsInTheExpectedList) {
         {"m = op, op; op = '+', '+';", "+-", {"'+'"}, "1:2"},
     };
     for (const label_case& c : cases) {
-        book grammar;
-        report_list reports;
-        ASSERT_TRUE(grammar.make(std::string("%qen 2;\n") + c.grammar, reports)) << c.grammar;
-        parse_options options;
-        options.sink = &reports;
-        const parse_result result = grammar.parse(c.text, options);
-        ASSERT_FALSE(result) << c.grammar;
+        const parse_result result = failed_parse(std::string("%qen 2;\n") + c.grammar, c.text);
         EXPECT_EQ(result.error.expected, c.expected) << c.grammar;
         EXPECT_EQ(std::to_string(result.error.where.line) + ":" + std::to_string(result.error.where.column), c.where)
             << c.grammar;
@@ -321,13 +327,7 @@ TEST(Version2Test, FailingGroupsListTheirElements) {
         {"solid m = 'a', ?(' ', 'b'), 'f';", "ax", {"' '", "'f'"}},
     };
     for (const group_case& c : cases) {
-        book grammar;
-        report_list reports;
-        ASSERT_TRUE(grammar.make(std::string("%qen 2;\n") + c.grammar, reports)) << c.grammar;
-        parse_options options;
-        options.sink = &reports;
-        const parse_result result = grammar.parse(c.text, options);
-        ASSERT_FALSE(result) << c.grammar;
+        const parse_result result = failed_parse(std::string("%qen 2;\n") + c.grammar, c.text);
         EXPECT_EQ(result.error.expected, c.expected) << c.grammar << "\ntext: " << c.text;
     }
 }
