@@ -168,27 +168,36 @@ bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) 
 }
 
 // attempt_subdefinition up to the match of its definition: the checks, and
-// a new frame with the definition's record opened. False when the attempt
-// failed before that.
-inline bool machine_parse::enter(const machine_element& step, const char* cursor) {
-    if (*cursor == 0 && !strict_) return false;
-    if (!tally_.take_work(1)) return false;
+// a new frame with the definition's record opened (entered). Failed when
+// the attempt failed before that; matched, with the cursor after it, for a
+// labelled token scanned without frames.
+inline machine_parse::step_result machine_parse::enter(const machine_element& step, const char*& cursor) {
+    if (*cursor == 0 && !strict_) return step_result::failed;
+    if (!tally_.take_work(1)) return step_result::failed;
     const auto number = static_cast<std::uint32_t>(step.value);
     const machine_rule& sub = program_.rules[number];
     // Frames hold non-decreasing positions from the outside in, so the rule
     // was entered at the cursor exactly when its innermost frame was.
-    if (active_at_[number] == cursor) return refuse_left_recursion(sub, cursor);
-    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(sub, cursor);
+    if (active_at_[number] == cursor) {
+        refuse_left_recursion(sub, cursor);
+        return step_result::failed;
+    }
+    if (static_cast<int>(frames_.size()) > max_depth_) {
+        refuse_nesting(sub, cursor);
+        return step_result::failed;
+    }
     const char* first_step = cursor;
     if (!sub.solid) skip(first_step);
     if (sub.has_starts && cannot_start(cursor, first_step, sub.starts)) {
         tally_.note_failure(first_step, rule_item(number));
-        return false;
+        return step_result::failed;
     }
-    if (!may_make_node()) return false;
+    if (!may_make_node()) return step_result::failed;
     if (sub.fails_at_first.has(static_cast<unsigned char>(*first_step)) &&
         fail_without_frame(number, cursor, first_step))
-        return false;
+        return step_result::failed;
+    if (sub.scan_depth != 0 && static_cast<int>(frames_.size() + sub.scan_depth) <= max_depth_)
+        return scan_token(number, cursor);
 
     if (sub.labelled) begin_labelled(sub);
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
@@ -196,7 +205,7 @@ inline bool machine_parse::enter(const machine_element& step, const char* cursor
     if (token_depth_ == 0 && !sub.token) tree_->open_definition(sub.name, offset(cursor));
     if (sub.token) ++token_depth_;
     active_at_[number] = cursor;
-    return true;
+    return step_result::entered;
 }
 
 // Fast path of a choice: the alternatives that must fail at the byte where
@@ -302,7 +311,7 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
             ++cursor;
             return step_result::matched;
         case machine_step::subdefinition:
-            return enter(step, cursor) ? step_result::entered : step_result::failed;
+            return enter(step, cursor);
         case machine_step::not_found:
             report_not_found(step.text, cursor);
             return step_result::failed;

@@ -182,7 +182,14 @@ private:
     bool run(const char*& cursor);
     step_result attempt(frame& f, const machine_element& step, const char*& cursor);
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
-    bool enter(const machine_element& step, const char* cursor);
+    step_result enter(const machine_element& step, const char*& cursor);
+    // A labelled token matched without frames (qen_machine_scan.cpp).
+    step_result scan_token(std::uint32_t number, const char*& cursor);
+    const char* scan_rule(const machine_rule& rule, const char* at);
+    const char* scan_element(const machine_element& step, const char* at);
+    const char* scan_once(const machine_element& step, const char* at);
+    const char* scan_set(const machine_element& step, const char* at);
+    const char* past_set(const character_set& set, const char* at, bool repeat, std::uint64_t& matches);
     // The steps of version 2 texts (qen_machine_version2.cpp).
     step_result attempt_character(const machine_element& step, const char*& cursor);
     bool enter_group(const machine_element& step, const char* cursor);
@@ -280,6 +287,7 @@ private:
     std::unique_ptr<machine_parse> space_parse_;  // runs the white-space rule, when no table stands for it
     const char* space_from_ = nullptr;            // the last place the rule ran from, and where it ended
     const char* space_to_ = nullptr;
+    std::uint64_t scan_units_ = 0;  // the work of the tries of a scanned token
 };
 
 }  // namespace qen::detail

@@ -277,6 +277,7 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
     }
     for (machine_rule& rule : program->rules) find_first_failures(rule, *program);
     find_space_rule(grammar, *program);
+    find_scanned_tokens(*program);
     names->seal();
     program->names = std::move(names);
     return program;

@@ -59,9 +59,12 @@ struct machine_rule {
     std::uint32_t name = 0;  // name number of its nodes
     bool solid = false;
     bool alternatives = false;
-    bool group = false;       // a group: no node, and its failure is its elements' failures
-    bool token = false;       // its match becomes one leaf holding its span
-    bool labelled = false;    // its failure is noted as itself alone, never as what it tried inside
+    bool group = false;     // a group: no node, and its failure is its elements' failures
+    bool token = false;     // its match becomes one leaf holding its span
+    bool labelled = false;  // its failure is noted as itself alone, never as what it tried inside
+    // Non-zero for a labelled token matched without frames (see
+    // qen_machine_scan.cpp): the frames its rules would nest at most.
+    std::uint32_t scan_depth = 0;
     bool has_starts = false;  // starts holds literal_starts of the rule
     byte_set starts;
     // The bytes at which the definition fails within its first steps, each
@@ -104,6 +107,9 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar);
 
 // The set an element of kind set holds, read from its written form.
 character_set read_written_set(const element& item);
+
+// Marks the labelled tokens that may be matched without frames.
+void find_scanned_tokens(machine_program& program);
 
 // Finds the book's white-space rule among the compiled rules and whether a
 // byte table can stand for it (qen_machine_space.cpp).

@@ -88,9 +88,22 @@ const char* machine_parse::repeat_set_step(frame& f, const machine_element& step
 // loop of repeat_set_step then takes the tries one by one.
 const char* machine_parse::repeat_set_in_token(frame& f, const machine_element& step, const character_set& set,
                                                const char* cursor) {
-    const char* at = cursor;
     std::uint64_t matches = 0;
-    while (true) {
+    const char* at = past_set(set, cursor, true, matches);
+    if (!tally_.has_work_left(matches + 1)) return nullptr;
+    tally_.take_work(matches + 1);
+    if (matches != 0) f.last_matched_end = at;
+    f.element_begin = at;
+    f.element_start = at;
+    note(at, step);
+    return at;
+}
+
+// Past the set's matches from `at`: one, or with `repeat` all that follow
+// one another, in a tight loop over ASCII bytes (the bulk of a string's
+// characters). Counts the matches into `matches`.
+const char* machine_parse::past_set(const character_set& set, const char* at, bool repeat, std::uint64_t& matches) {
+    do {
         const auto byte = static_cast<unsigned char>(*at);
         if (byte < 0x80) {
             if (at >= end_ || !set.ascii[byte] || (byte == 0 && !strict_)) break;
@@ -101,13 +114,7 @@ const char* machine_parse::repeat_set_in_token(frame& f, const machine_element& 
             at += length;
         }
         ++matches;
-    }
-    if (!tally_.has_work_left(matches + 1)) return nullptr;
-    tally_.take_work(matches + 1);
-    if (matches != 0) f.last_matched_end = at;
-    f.element_begin = at;
-    f.element_start = at;
-    note(at, step);
+    } while (repeat);
     return at;
 }
 

@@ -257,6 +257,62 @@ TEST(Version2Test, WhiteSpaceRuleFailuresAreNotExpected) {
     EXPECT_EQ(grammar.parse("a /* x", options).error.where.column, 3u);
 }
 
+// Each text with the default options and with `other`.
+std::vector<std::pair<std::string, parse_options>> cases_in_both_modes(const std::vector<std::string>& texts,
+                                                                       const parse_options& other) {
+    std::vector<std::pair<std::string, parse_options>> cases;
+    for (const std::string& text : texts) {
+        cases.emplace_back(text, parse_options{});
+        cases.emplace_back(text, other);
+    }
+    return cases;
+}
+
+// A labelled token is matched without the machine's frames where its rules
+// allow it; without a label the same token runs in frames. Both must match
+// the same texts with the same leaves, and fail on the same texts.
+TEST(Version2Test, LabelledTokensMatchAsTokensDo) {
+    const std::vector<std::string> bodies = {
+        "?'-', ('0' | ([1-9], ?*[0-9])), ?('.', *[0-9]), ?([eE], ?[+\\-], *[0-9])",
+        "'\"', ?*[^\"\\\\], ?*(e, ?*[^\"\\\\]), '\"'",
+        "\"ab\"i, !'c', ?*(\"\" | 'x')",
+        "*(!\"*/\", .)",
+        "&[a-z], *(w | '_'), ?(\"::\", *w)",
+    };
+    const std::string helpers = "solid e = '\\\\', .;\nsolid w = *[a-z];\n";
+    const std::vector<std::string> texts = {"0",
+                                            "-12.5e+3",
+                                            "01",
+                                            "1.",
+                                            "\"a\\\"b\"",
+                                            "\"open",
+                                            "AbX",
+                                            "abc",
+                                            "ab xx",
+                                            "x */",
+                                            "a_b::cd",
+                                            "_a",
+                                            "",
+                                            "\xC3\xA9",
+                                            std::string("ab\0x", 4),
+                                            std::string("\"a\0", 3),
+                                            "\"ab"};
+    parse_options lenient;  // where a zero byte ends the text
+    lenient.lenient = true;
+    for (const std::string& body : bodies) {
+        for (const auto& [text, options] : cases_in_both_modes(texts, lenient)) {
+            const std::string framed = outcome("%qen 2;\nm = t;\ntoken t = " + body + ";\n" + helpers, text, options);
+            const std::string scanned =
+                outcome("%qen 2;\nm = t;\ntoken t \"a t\" = " + body + ";\n" + helpers, text, options);
+            if (framed.rfind("fail", 0) == 0) {
+                EXPECT_EQ(scanned.rfind("fail", 0), 0u) << body << "\ntext: " << text;
+            } else {
+                EXPECT_EQ(scanned, framed) << body << "\ntext: " << text;
+            }
+        }
+    }
+}
+
 // A label names its definition in the expected list instead of what the
 // definition tried inside, at the place the definition began.
 TEST(Version2Test, LabelsInTheExpectedList) {
