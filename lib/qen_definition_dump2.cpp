@@ -6,6 +6,7 @@
 #include "qen_definition_dump2.h"
 
 #include "qen_character_set.h"
+#include "qen_definition_read2.h"
 #include "qen_report.h"
 
 namespace qen::detail {
@@ -101,6 +102,13 @@ void write_elements(std::string& out, const definition& rule) {
 }
 
 void write_definition(std::string& out, const definition& rule) {
+    if (rule.name() == space_rule_name) {  // solid by nature, written without the keyword
+        out += rule.name();
+        out += " = ";
+        write_elements(out, rule);
+        out += ";\n";
+        return;
+    }
     if (rule.is_token()) {
         out += "token ";
     } else if (rule.is_solid()) {
