@@ -17,8 +17,12 @@ public:
 
     std::string write() {
         std::string text = "%qen 2;";
-        const int definitions = 1 + next() % 4;
-        for (int index = 0; index < definitions; ++index) write_definition(text, index);
+        const int definitions = 1 + static_cast<int>(pick(4));
+        const int space_rule_at = static_cast<int>(pick(2 * static_cast<unsigned>(definitions) + 2));
+        for (int index = 0; index < definitions; ++index) {
+            if (index == space_rule_at) write_space_rule(text);
+            write_definition(text, index);
+        }
         return text;
     }
 
@@ -30,6 +34,17 @@ private:
     void gap(std::string& text) {
         static const char* const gaps[] = {"", " ", "\n", "\t", " # a comment\n", "\r\n  ", "#\n"};
         text += gaps[pick(7)];
+    }
+
+    // The white-space rule, in some texts, before any definition or between two.
+    void write_space_rule(std::string& text) {
+        gap(text);
+        text += "\n%space";
+        gap(text);
+        text += '=';
+        write_entries(text, 1);
+        gap(text);
+        text += ';';
     }
 
     void write_definition(std::string& text, int index) {

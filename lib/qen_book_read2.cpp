@@ -97,8 +97,11 @@ definition definition_from_tree(node_ref definition_node) {
             rule.set_solid();
         } else if (name == "token_keyword") {
             rule.set_token();
-        } else if (name == "name" || name == "space_name") {
+        } else if (name == "name") {
             rule.set_name(std::string(part.text()).c_str());
+        } else if (name == "space_name") {
+            rule.set_name(std::string(part.text()).c_str());
+            rule.set_solid();
         } else if (name == "label") {
             rule.set_label(literal_bytes(part.text()).c_str());
         } else if (name == "entries") {
@@ -150,19 +153,23 @@ element element_from_tree(node_ref entry_node) {
 namespace qen {
 
 // The `definition` nodes under the root's `text` node (or the root itself),
-// in order: the first becomes the main definition, the others the sub
-// definitions; the book reads as version 2.
+// in order: the first that is not the white-space rule becomes the main
+// definition, the others the sub definitions; the book reads as version 2.
 void book::book_from_version2_tree(node_ref root) {
     definition::clear();
     set_name("");
     subdefinitions_.clear();
     format_version_ = 2;
     const node_ref text = root.find_child("text");
-    for (const node_ref part : (text ? text : root).children("definition"))
-        subdefinitions_.push_back(detail::definition_from_tree(part));
-    if (subdefinitions_.empty()) return;
-    set_main_definition(std::move(subdefinitions_.front()));
-    subdefinitions_.pop_front();
+    bool main_read = false;
+    for (const node_ref part : (text ? text : root).children("definition")) {
+        if (!main_read && !part.find_child("space_name")) {
+            set_main_definition(detail::definition_from_tree(part));
+            main_read = true;
+        } else {
+            subdefinitions_.push_back(detail::definition_from_tree(part));
+        }
+    }
 }
 
 }  // namespace qen

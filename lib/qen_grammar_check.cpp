@@ -22,6 +22,9 @@ namespace qen::detail {
 
 namespace {
 
+// The name under which a version 2 book keeps its white-space rule.
+constexpr char white_space_rule_name[] = "%space";
+
 enum class target_kind { literal, builtin, subdefinition, missing, broken };
 
 struct target {
@@ -129,6 +132,11 @@ private:
     std::string name(std::size_t rule) const { return "'" + rules_[owner_[rule]]->name() + "'"; }
     bool is_solid(std::size_t rule) const { return rules_[owner_[rule]]->is_solid(); }
     bool is_group(std::size_t rule) const { return rule >= named_; }
+    // The white-space rule of a version 2 text, a sub definition that no
+    // identifier names: the parse tries it between elements.
+    bool is_space_rule(std::size_t rule) const {
+        return version2_ && rule > 0 && rule < named_ && rules_[rule]->name() == white_space_rule_name;
+    }
 
     // Each group becomes a rule of its own after the named ones, so that
     // every analysis below treats it as a sub definition entered in place.
@@ -355,10 +363,13 @@ private:
         }
     }
 
+    // The main definition and the white-space rule are where parses begin.
     std::vector<bool> reached_from_main() const {
         std::vector<bool> reached(rules_.size(), false);
         std::deque<std::size_t> waiting{0};
         reached[0] = true;
+        for (std::size_t rule = 1; rule < named_; ++rule)
+            if (is_space_rule(rule)) reached[rule] = true, waiting.push_back(rule);
         for (; !waiting.empty(); waiting.pop_front()) {
             for (const target& what : targets_[waiting.front()]) {
                 if (what.kind != target_kind::subdefinition || reached[what.rule]) continue;
@@ -374,7 +385,8 @@ private:
     void report_unused() {
         const std::vector<bool> reached = reached_from_main();
         for (std::size_t rule = 1; rule < named_; ++rule) {
-            if (reached[rule] || first_of_name_.at(rules_[rule]->name()) != rule || rules_[rule]->name().empty())
+            if (reached[rule] || first_of_name_.at(rules_[rule]->name()) != rule || rules_[rule]->name().empty() ||
+                is_space_rule(rule))
                 continue;
             add(severity::warning, name_place(rule),
                 "definition " + name(rule) + " is never used: the main definition " + name(0) + " does not reach it");
@@ -463,9 +475,9 @@ private:
     // skips white space before each element, is never reached. The bytes are
     // those the parse skips, which the caller may have changed.
     void report_space_literals() {
-        const qen::byte_set& space = white_space_;
+        const qen::byte_set space = skipped_bytes();
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            if (is_solid(rule)) continue;
+            if (is_solid(rule) || is_space_rule(owner_[rule])) continue;
             std::size_t element = 0;
             for (const qen::element& item : rules_[rule]->elements()) {
                 const std::size_t at = element++;
@@ -477,6 +489,42 @@ private:
                                                "' to match white space in it, or leave the white space out");
             }
         }
+    }
+
+    // The bytes that white space surely takes before an element: those of
+    // the parse options, or, where the text has a white-space rule, the
+    // bytes at which that rule surely matches.
+    qen::byte_set skipped_bytes() const {
+        for (std::size_t rule = 1; rule < named_; ++rule)
+            if (is_space_rule(rule)) return surely_matching_bytes(rule, 0);
+        return white_space_;
+    }
+    // The bytes at which a rule matches whatever follows them: for a choice,
+    // those of any alternative; for a sequence, those of its first element
+    // when every later element never fails. A repeated or optional element
+    // counts as its element; the search stops at a depth where a grammar
+    // that recurs would otherwise loop.
+    qen::byte_set surely_matching_bytes(std::size_t rule, int depth) const {
+        qen::byte_set bytes;
+        if (depth > 16 || rules_[rule]->elements().empty()) return bytes;
+        const bool choice = rules_[rule]->is_alternatives();
+        std::size_t element = 0;
+        for (const qen::element& item : rules_[rule]->elements()) {
+            const std::size_t at = element++;
+            if (!choice && at > 0) {
+                const failing fails = element_failing(rule, at, item, false);
+                if (fails == failing::can || (fails == failing::as_rule && !never_fails_[targets_[rule][at].rule]))
+                    return {};
+                continue;
+            }
+            const target& what = targets_[rule][at];
+            const qen::byte_set found = what.kind == target_kind::subdefinition && !is_predicate(item)
+                                            ? surely_matching_bytes(what.rule, depth + 1)
+                                            : single_byte_matches(item);
+            for (int byte = 1; byte < 256; ++byte)
+                if (found.has(static_cast<unsigned char>(byte))) bytes.add(static_cast<unsigned char>(byte));
+        }
+        return bytes;
     }
 
     // A backslash before any byte but " ' \ 0 n t stands for that byte.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "qen/text.h"
 #include "qen_character_set.h"
 
 namespace qen::detail {
@@ -166,6 +167,45 @@ bool begins_only_with(const element& item, const byte_set& space) {
         any = true;
     }
     return any;
+}
+
+byte_set single_byte_matches(const element& item) {
+    byte_set bytes;
+    if ((item.marks() & (not_mark | and_mark)) != 0) return bytes;
+    const auto add_if = [&](auto&& matches) {
+        for (int byte = 1; byte < 0x80; ++byte)
+            if (matches(byte)) bytes.add(static_cast<unsigned char>(byte));
+    };
+    switch (item.kind()) {
+        case element_kind::character:
+            add_if([&](int byte) { return byte == item.character(); });
+            break;
+        case element_kind::string:
+            if (item.length() == 1)
+                add_if([&](int byte) {
+                    const char written = item.text()[0];
+                    return byte == written || (item.is_caseless() && lower(static_cast<char>(byte)) == lower(written));
+                });
+            break;
+        case element_kind::set: {
+            character_set set;
+            if (read_set(item, set)) add_if([&](int byte) { return set.contains(static_cast<std::uint32_t>(byte)); });
+            break;
+        }
+        case element_kind::any:
+            add_if([](int) { return true; });
+            break;
+        case element_kind::identifier:
+            if (const int class_number = class_of_name(item.text()); class_number != 0) {
+                add_if([&](int byte) { return is_class(byte, class_number); });
+            } else if (const std::int32_t code = code_of_name(item.text()); code != 0) {
+                add_if([&](int byte) { return byte == code; });
+            }
+            break;
+        default:
+            break;
+    }
+    return bytes;
 }
 
 bool holds_ascii_letter(const element& item) {

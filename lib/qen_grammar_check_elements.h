@@ -28,6 +28,12 @@ set_extent extent_of_set(const element& item);
 // with a byte of `space`; false for other elements.
 bool begins_only_with(const element& item, const byte_set& space);
 
+// The bytes at which the element surely matches, taking that byte alone: a
+// character, a string of one byte, a set or a built-in name, counted for
+// ASCII bytes (a byte beyond ASCII may begin a longer character). Empty for
+// other elements and for predicates.
+byte_set single_byte_matches(const element& item);
+
 // Whether a string holds an ASCII letter, which alone a caseless string
 // matches in either case.
 bool holds_ascii_letter(const element& item);

@@ -75,6 +75,26 @@ TEST(book_from_version2_tree, rebuilds_each_construct) {
     }
 }
 
+// The white-space rule is a solid sub definition named "%space", wherever
+// it stands; the main definition is the first other one.
+TEST(book_from_version2_tree, keeps_the_white_space_rule_as_a_solid_sub_definition) {
+    const std::string text = "%qen 2;\n%space = ?*[ \\t];\nx = y;\ny = 'a';";
+    const parse_result parsed = format2_book().parse(text, parse_options());
+    ASSERT_TRUE(parsed) << parsed.error.message;
+    book rebuilt;
+    rebuilt.book_from_version2_tree(parsed.value.root());
+    EXPECT_EQ(rebuilt.name(), "x");
+    ASSERT_EQ(rebuilt.subdefinitions().size(), 2u);
+    const definition& space = rebuilt.subdefinitions().front();
+    EXPECT_EQ(space.name(), "%space");
+    EXPECT_TRUE(space.is_solid());
+    ASSERT_EQ(space.elements().size(), 1u);
+    EXPECT_EQ(space.elements().front().kind(), element_kind::set);
+    EXPECT_EQ(space.elements().front().marks(), omittable_mark | repeat_mark);
+    EXPECT_EQ(rebuilt.subdefinitions().back().name(), "y");
+    EXPECT_FALSE(format2_book().parse("%qen 2;\n%spaces = 'a';", parse_options())) << "a longer word is no rule";
+}
+
 TEST(book_from_version2_tree, replaces_what_the_book_held) {
     book grammar;
     grammar.make("a = 'a';\nb = 'b';");

@@ -1,10 +1,13 @@
 // The grammar checks, one table row per grammar: each finding with its line,
 // column, level and message, and grammars that must give none.
+#include "qen_grammar_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "qen/book.h"
 #include "qen/check.h"
 #include "test_support.h"
 
@@ -394,6 +397,57 @@ TEST(check_grammar, follows_groups_and_predicates_in_the_version2_analyses) {
          {"4:1 warning: definition 'q' is never used: the main definition 'x' does not reach it"}},
     };
     expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+// The white-space rule of a version 2 book is kept as a sub definition
+// named "%space"; the book is put together here from two texts.
+std::vector<std::string> messages_with_space_rule(const std::string& grammar_text, const char* space_rule) {
+    book grammar;
+    grammar.make(version2(grammar_text));
+    if (space_rule != nullptr) {
+        book holder;
+        holder.make(version2(space_rule));
+        definition rule = std::move(static_cast<definition&>(holder));
+        rule.set_name("%space");
+        rule.set_solid();
+        grammar.add_sub_definition(std::move(rule));
+    }
+    std::vector<std::string> messages;
+    for (const diagnostic& item : detail::check_book(grammar, version2(grammar_text)))
+        if (item.level != severity::note) messages.push_back(item.message);
+    return messages;
+}
+
+TEST(check_grammar, judges_white_space_literals_under_the_white_space_rule) {
+    const std::string text = "x = 'a', ' ', '#', \"//\", '\\n', \"\\t\"i, ?comment;\nsolid comment = '#', ?*[^\\n];";
+    const auto literal = [](const char* shown) {
+        return std::string("the white-space literal ") + shown +
+               " in 'x', which is not solid, is never matched: white space is skipped before it is tried";
+    };
+    const struct {
+        const char* space_rule;
+        findings expected;
+    } cases[] = {
+        // Without the rule: the parse option's set.
+        {nullptr,
+         {literal("' '"), literal("'\\x0A'"), literal("\"\\x09\"i"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+        // A choice of single bytes and of a definition that matches whatever follows its first byte.
+        {"s = ?*([ \\t] | comment);",
+         {literal("' '"), literal("'#'"), literal("\"\\x09\"i"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+        // A sequence whose second element can fail does not surely match at its first byte.
+        {"s = ?*(' ' | ('#', '#'));",
+         {literal("' '"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(messages_with_space_rule(text, row.space_rule), row.expected)
+            << (row.space_rule != nullptr ? row.space_rule : "(none)");
+    // A definition only the white-space rule uses is used.
+    EXPECT_EQ(messages_with_space_rule("x = 'a';\nsolid comment = '#';", "s = ?*(' ' | comment);"), findings{});
+    EXPECT_EQ(messages_with_space_rule("x = 'a';\nsolid comment = '#';", nullptr),
+              findings{"definition 'comment' is never used: the main definition 'x' does not reach it"});
 }
 
 }  // namespace
