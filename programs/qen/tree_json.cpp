@@ -3,6 +3,7 @@
 // its own however deep the tree is.
 #include "tree_json.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "utf8_reading.h"
@@ -41,8 +42,18 @@ const char* short_escape(unsigned char byte) {
 
 void append_number(std::string& out, std::size_t number) {
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%zu", number);
-    out.append(digits, static_cast<std::size_t>(length));
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, written.ptr);
+}
+
+// Whether the bytes stand in a JSON string as themselves (node names almost
+// always do, and a tree has millions of them).
+bool plain_json(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+    }
+    return true;
 }
 
 // Opens a node: its name and span, then its byte (a leaf, closed at once)
@@ -71,6 +82,11 @@ void close_node(std::string& out, const qen::node_ref& item) {
 
 void append_json_string(std::string& out, std::string_view bytes) {
     out += '"';
+    if (plain_json(bytes)) {
+        out.append(bytes);
+        out += '"';
+        return;
+    }
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (const char* escape = short_escape(byte)) {
