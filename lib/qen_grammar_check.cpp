@@ -62,14 +62,22 @@ struct definition_place {
 // which some definition was not read from a text (built from a tree or by
 // hand): its findings are then given without places. A group has the
 // header and name of the definition it stands in.
+// The white-space rule may have element places only: its header is then
+// put at its first element.
 std::vector<definition_place> places_of(const std::vector<const qen::definition*>& rules,
                                         const std::vector<std::size_t>& owner) {
     std::vector<definition_place> places;
     for (std::size_t rule = 0; rule < rules.size(); ++rule) {
         const qen::definition& named = *rules[owner[rule]];
-        if (!named.header_place().known() || rules[rule]->element_places().size() != rules[rule]->elements().size())
+        if (rules[rule]->element_places().size() != rules[rule]->elements().size()) return {};
+        if (named.header_place().known()) {
+            places.push_back({named.header_place().offset, named.name_place().offset, rules[rule]->element_places()});
+        } else if (named.name() == white_space_rule_name && !named.element_places().empty()) {
+            const std::size_t first = named.element_places().front().entry.offset;
+            places.push_back({first, first, rules[rule]->element_places()});
+        } else {
             return {};
-        places.push_back({named.header_place().offset, named.name_place().offset, rules[rule]->element_places()});
+        }
     }
     return places;
 }
