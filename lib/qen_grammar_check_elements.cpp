@@ -27,10 +27,6 @@ bool is_ascii_letter(char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
-char lower(char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 bool is_plain_literal(const element& item) {
     if ((item.marks() & (not_mark | and_mark)) != 0) return false;
     return item.kind() == element_kind::character || (item.kind() == element_kind::string && item.length() > 0);
@@ -106,7 +102,7 @@ bool literal_hides(const element& later, const element& earlier) {
     if (first.empty() || second.size() < first.size()) return false;
     for (std::size_t at = 0; at < first.size(); ++at) {
         if (earlier.is_caseless()) {
-            if (lower(first[at]) != lower(second[at])) return false;
+            if (ascii_lower(first[at]) != ascii_lower(second[at])) return false;
         } else if (first[at] != second[at] || (later.is_caseless() && is_ascii_letter(second[at]))) {
             return false;
         }
@@ -184,7 +180,8 @@ byte_set single_byte_matches(const element& item) {
             if (item.length() == 1)
                 add_if([&](int byte) {
                     const char written = item.text()[0];
-                    return byte == written || (item.is_caseless() && lower(static_cast<char>(byte)) == lower(written));
+                    return byte == written ||
+                           (item.is_caseless() && ascii_lower(static_cast<char>(byte)) == ascii_lower(written));
                 });
             break;
         case element_kind::set: {
