@@ -6,11 +6,10 @@
 #include "qen_definition_dump2.h"
 
 #include "qen_character_set.h"
+#include "qen_definition_read2.h"
 #include "qen_report.h"
 
 namespace qen::detail {
-
-namespace {
 
 void write_escaped(std::string& out, const char* bytes, std::size_t length, char quote) {
     const char* end = bytes + length;
@@ -47,6 +46,8 @@ void write_escaped(std::string& out, const char* bytes, std::size_t length, char
         }
     }
 }
+
+namespace {
 
 void write_elements(std::string& out, const definition& rule);
 
@@ -101,6 +102,13 @@ void write_elements(std::string& out, const definition& rule) {
 }
 
 void write_definition(std::string& out, const definition& rule) {
+    if (rule.name() == space_rule_name) {  // solid by nature, written without the keyword
+        out += rule.name();
+        out += " = ";
+        write_elements(out, rule);
+        out += ";\n";
+        return;
+    }
     if (rule.is_token()) {
         out += "token ";
     } else if (rule.is_solid()) {

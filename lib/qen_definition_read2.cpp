@@ -5,6 +5,10 @@
 // parentheses, read by the same entry loop into a definition of their own.
 // A fault is reported once with its line and column, and reading goes on
 // after it, so one pass shows every fault of a text.
+//
+// "%space = ...;" is read like any definition into a sub definition named
+// "%space" (see space_rule_name): no identifier can name it, and a book
+// that holds one needs no field or call beyond those every book has.
 #include "qen_definition_read2.h"
 
 #include <cstring>
@@ -37,6 +41,9 @@ void skip_gap(const char*& cursor) {
 class reader {
 public:
     void read_definition(definition& rule, const char*& cursor);
+    // "%space = ...;" into `rule`, named space_rule_name and solid: the
+    // rule skips no white space inside itself. A second one is a fault.
+    void read_space_rule(definition& rule, const char*& cursor);
 
 private:
     // One report a fault; `message` ends in a line end, which the report's
@@ -47,6 +54,7 @@ private:
     }
     void fault(const character_fault& what) { fault(true, what.at, what.message); }
 
+    void read_body(definition& rule, const char*& cursor, const char* missing_equals);
     // Entries up to `closing` (';' for a definition, ')' for a group).
     void read_entries(definition& rule, const char*& cursor, char closing);
     element read_element(std::uint8_t marks, const char*& cursor);
@@ -59,6 +67,7 @@ private:
     void skip_to_entry_end(const char*& cursor, char closing);
 
     bool faulted_ = false;  // a fault that ran to the end of the text says so already
+    bool space_rule_read_ = false;
 };
 
 // Marks and prefixes in any order: '?', '*', '!', '&'.
@@ -121,8 +130,24 @@ void reader::read_definition(definition& rule, const char*& cursor) {
         rule.set_label(label.c_str());
         skip_gap(cursor);
     }
+    read_body(rule, cursor, "'=' must follow the name of a definition\n");
+}
+
+void reader::read_space_rule(definition& rule, const char*& cursor) {
+    if (space_rule_read_) fault(false, cursor, "a second %space: a text has one white-space rule at most\n");
+    space_rule_read_ = true;
+    rule.clear();
+    rule.set_name(space_rule_name);
+    rule.set_solid();
+    cursor += std::strlen(space_rule_name);
+    skip_gap(cursor);
+    read_body(rule, cursor, "'=' must follow %space\n");
+}
+
+// '=' and the entries up to ';'; without the '=', a fault and on past the entry.
+void reader::read_body(definition& rule, const char*& cursor, const char* missing_equals) {
     if (*cursor != '=') {
-        fault(false, cursor, "'=' must follow the name of a definition\n");
+        fault(false, cursor, missing_equals);
         skip_to_entry_end(cursor, ';');
         if (*cursor == ';') ++cursor;
         return;
@@ -305,6 +330,11 @@ void reader::skip_to_entry_end(const char*& cursor, char closing) {
 
 }  // namespace
 
+bool starts_space_rule(const char* cursor) {
+    const std::size_t length = std::strlen(space_rule_name);
+    return std::strncmp(cursor, space_rule_name, length) == 0 && !is_name_byte(cursor[length]);
+}
+
 bool declares_version2(const char* text, const char*& after) {
     const char* cursor = text;
     skip_gap(cursor);
@@ -325,7 +355,10 @@ void read_version2(const char*& cursor, definition& main, std::list<definition>&
     while (true) {
         skip_gap(cursor);
         if (*cursor == 0) return;
-        if (!main_read) {
+        if (starts_space_rule(cursor)) {
+            subs.emplace_back();
+            read.read_space_rule(subs.back(), cursor);
+        } else if (!main_read) {
             read.read_definition(main, cursor);
             main_read = true;
         } else {

@@ -120,7 +120,7 @@ bool string_at(const char* cursor, const char* end, const machine_element& step)
 }  // namespace
 
 machine_parse::machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
-                             const parse_options& options)
+                             const parse_options& options, bool skips_nothing)
     : hold_(std::move(program)),
       program_(*hold_),
       text_(text.c_str()),
@@ -131,8 +131,7 @@ machine_parse::machine_parse(std::shared_ptr<const machine_program> program, con
       tally_(program_, text, options),
       tree_(make_packed_tree(program_.names)),
       active_at_(program_.rules.size(), nullptr) {
-    fill_space_table(options, space_);
-    blanks_are_space_ = space_[static_cast<unsigned char>(' ')];
+    set_up_space(text, options, skips_nothing);
     frames_.reserve(64);
     tree_->set_text(std::string_view(text));
     tree_->open_definition(0, 0);  // the root
@@ -177,34 +176,44 @@ bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) 
 }
 
 // attempt_subdefinition up to the match of its definition: the checks, and
-// a new frame with the definition's record opened. False when the attempt
-// failed before that.
-inline bool machine_parse::enter(const machine_element& step, const char* cursor) {
-    if (*cursor == 0 && !strict_) return false;
-    if (!tally_.take_work(1)) return false;
+// a new frame with the definition's record opened (entered). Failed when
+// the attempt failed before that; matched, with the cursor after it, for a
+// labelled token scanned without frames.
+inline machine_parse::step_result machine_parse::enter(const machine_element& step, const char*& cursor) {
+    if (*cursor == 0 && !strict_) return step_result::failed;
+    if (!tally_.take_work(1)) return step_result::failed;
     const auto number = static_cast<std::uint32_t>(step.value);
     const machine_rule& sub = program_.rules[number];
     // Frames hold non-decreasing positions from the outside in, so the rule
     // was entered at the cursor exactly when its innermost frame was.
-    if (active_at_[number] == cursor) return refuse_left_recursion(sub, cursor);
-    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(sub, cursor);
+    if (active_at_[number] == cursor) {
+        refuse_left_recursion(sub, cursor);
+        return step_result::failed;
+    }
+    if (static_cast<int>(frames_.size()) > max_depth_) {
+        refuse_nesting(sub, cursor);
+        return step_result::failed;
+    }
     const char* first_step = cursor;
     if (!sub.solid) skip(first_step);
     if (sub.has_starts && cannot_start(cursor, first_step, sub.starts)) {
         tally_.note_failure(first_step, rule_item(number));
-        return false;
+        return step_result::failed;
     }
-    if (!may_make_node()) return false;
+    if (!may_make_node()) return step_result::failed;
     if (sub.fails_at_first.has(static_cast<unsigned char>(*first_step)) &&
         fail_without_frame(number, cursor, first_step))
-        return false;
+        return step_result::failed;
+    if (sub.scan_depth != 0 && static_cast<int>(frames_.size() + sub.scan_depth) <= max_depth_)
+        return scan_token(number, cursor);
 
     if (sub.labelled) begin_labelled(sub);
     frames_.emplace_back(program_, number, first_step, active_at_[number], tally_.mark(), tree_->mark());
-    if (token_depth_ == 0) tree_->open_definition(sub.name, offset(cursor));
+    // A token opens no record: it becomes one leaf when it ends.
+    if (token_depth_ == 0 && !sub.token) tree_->open_definition(sub.name, offset(cursor));
     if (sub.token) ++token_depth_;
     active_at_[number] = cursor;
-    return true;
+    return step_result::entered;
 }
 
 // Fast path of a choice: the alternatives that must fail at the byte where
@@ -230,7 +239,8 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
     for (; passed != f.end && passed->fails_at.has(byte); ++passed) {
         if (passed->step == machine_step::subdefinition) {
             const auto number = static_cast<std::uint32_t>(passed->value);
-            if (!may_nest || active_at_[number] == element_start || (space_[byte] && !program_.rules[number].solid))
+            if (!may_nest || active_at_[number] == element_start ||
+                (may_skip_at(byte) && !program_.rules[number].solid))
                 break;
         }
         if (!tally_.has_work_left(work + units + passed->failure_units)) break;
@@ -250,23 +260,30 @@ void machine_parse::pass_quick_failures(frame& f, const char* cursor) {
 // among them is passed only where its attempt makes no report and its first
 // step begins there too. The failures of the elements need no notes: all
 // stand at that byte, where the definition's own failure cuts the expected
-// list back to what it was at entry before it notes itself. Called only at a
-// byte of fails_at_first (never the zero byte); false, with nothing done,
-// when the fast path does not apply there.
+// list back to what it was at entry before it notes itself. A group notes
+// nothing of its own, so there the elements' failures are noted, in the
+// order their tries would note them. Called only at a byte of
+// fails_at_first (never the zero byte); false, with nothing done, when the
+// fast path does not apply there.
 bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor, const char* first_step) {
     const machine_rule& sub = program_.rules[number];
     const auto byte = static_cast<unsigned char>(*first_step);
     const bool may_nest = static_cast<int>(frames_.size()) + 1 <= max_depth_;
     for (std::uint32_t i = sub.failing_subdefinitions_from; i < sub.failing_subdefinitions_to; ++i) {
         const std::uint32_t nested = program_.failing_subdefinitions[i];
-        if (!may_nest || active_at_[nested] == first_step || (space_[byte] && !program_.rules[nested].solid))
+        if (!may_nest || active_at_[nested] == first_step || (may_skip_at(byte) && !program_.rules[nested].solid))
             return false;
     }
     const std::uint64_t units = 1 + static_cast<std::size_t>(first_step - cursor) / bytes_per_work_step;
     const std::uint64_t work = units * sub.failing_elements + sub.failing_units;
     if (!tally_.has_work_left(work)) return false;
     tally_.take_work(work);
-    tally_.note_failure(first_step, rule_item(number));
+    if (sub.group) {
+        const machine_element* first = program_.elements.data() + sub.first;
+        tally_.note_failures(first_step, first, first + sub.failing_elements);
+    } else {
+        tally_.note_failure(first_step, rule_item(number));
+    }
     return true;
 }
 
@@ -302,7 +319,7 @@ bool machine_parse::fail_without_frame(std::uint32_t number, const char* cursor,
             ++cursor;
             return step_result::matched;
         case machine_step::subdefinition:
-            return enter(step, cursor) ? step_result::entered : step_result::failed;
+            return enter(step, cursor);
         case machine_step::not_found:
             report_not_found(step.text, cursor);
             return step_result::failed;

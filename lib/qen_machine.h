@@ -37,6 +37,17 @@ class machine_tally {
 public:
     machine_tally(const machine_program& program, const std::string& text, const parse_options& options);
 
+    // The budget, lowered or raised: a machine that matches the white-space
+    // rule for another may spend what the other has left.
+    void limit_work(std::uint64_t budget) { work_budget_ = budget; }
+    // The failure of that machine, as this parse's own (it was reported there).
+    // With a stop given, that machine ran into it: the parse stops here.
+    void take_failure(const machine_tally& inner) {
+        if (has_given_up()) return;
+        if (stop_watch_ != nullptr) stop_watch_->stopped();
+        failure_ = inner.failure_;
+        failure_place_ = inner.failure_place_;
+    }
     bool take_work(std::uint64_t units) {
         work_ += units;
         return work_ <= work_budget_ || refuse_work();
@@ -145,13 +156,33 @@ private:
     std::vector<std::uint8_t> places_;  // per item, where it was last put in expected_
 };
 
+// Snapshots of the tally, one per predicate or labelled definition being
+// tried, innermost last. Popped slots are kept for the next push, which then
+// copies only the expected list into one (no slot is made or cleared anew).
+class tally_stack {
+public:
+    machine_tally::snapshot& push() {
+        if (depth_ == slots_.size()) slots_.emplace_back();
+        return slots_[depth_++];
+    }
+    const machine_tally::snapshot& top() const { return slots_[depth_ - 1]; }
+    void pop() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    std::vector<machine_tally::snapshot> slots_;
+    std::size_t depth_ = 0;
+};
+
 // One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
 // main definition matched piece after piece, each piece's record a child of
 // the root record.
 class machine_parse : private stop_watch {
 public:
-    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text,
-                  const parse_options& options);
+    // `skips_nothing`: the machine that matches a white-space rule for
+    // another, which skips no white space and writes no records.
+    machine_parse(std::shared_ptr<const machine_program> program, const std::string& text, const parse_options& options,
+                  bool skips_nothing = false);
     ~machine_parse();
 
     // One match of the main definition from `at`, white space around it
@@ -169,6 +200,7 @@ public:
     std::vector<bool> solid_names() const;
 
     machine_tally& tally() { return tally_; }
+    void skip_space(const char*& cursor) { skip(cursor); }
     const machine_program& program() const { return program_; }
 
     // A definition being matched, and where its first element began.
@@ -191,7 +223,14 @@ private:
     bool run(const char*& cursor);
     step_result attempt(frame& f, const machine_element& step, const char*& cursor);
     step_result note(const char* at, const machine_element& step);  // a failed literal, for the furthest failure
-    bool enter(const machine_element& step, const char* cursor);
+    step_result enter(const machine_element& step, const char*& cursor);
+    // A labelled token matched without frames (qen_machine_scan.cpp).
+    step_result scan_token(std::uint32_t number, const char*& cursor);
+    const char* scan_rule(const machine_rule& rule, const char* at);
+    const char* scan_element(const machine_element& step, const char* at);
+    const char* scan_once(const machine_element& step, const char* at);
+    const char* scan_set(const machine_element& step, const char* at);
+    const char* past_set(const character_set& set, const char* at, bool repeat, std::uint64_t& matches);
     // The steps of version 2 texts (qen_machine_version2.cpp).
     step_result attempt_character(const machine_element& step, const char*& cursor);
     bool enter_group(const machine_element& step, const char* cursor);
@@ -225,15 +264,27 @@ private:
     bool begin_element(frame& f, const char*& cursor);  // defined beside the frame
     const char* repeat_byte_step(frame& f, const machine_element& step, const char* cursor);
     const char* repeat_set_step(frame& f, const machine_element& step, const char* cursor);
+    const char* repeat_set_in_token(frame& f, const machine_element& step, const character_set& set,
+                                    const char* cursor);
     void report_not_found(const char* name, const char* cursor);
     void fail_with_report(void (*report)(const char* at), const char* cursor);
+    // The white space: the table of the option's set or of a rule of single
+    // bytes, or the book's rule run by space_parse_ (qen_machine_space.cpp).
+    void set_up_space(const std::string& text, const parse_options& options, bool skips_nothing);
+    void skip_by_rule(const char*& cursor);
+    const char* match_space(std::uint32_t rule, const char* at);  // where the rule ends; `at` when it fails
+    // Whether white space may stand at this byte, for the fast paths that
+    // pass over sub definitions without skipping: with a rule, anywhere.
+    bool may_skip_at(unsigned char byte) const { return space_[byte] || space_parse_ != nullptr; }
     // Moves over white space. Runs of blanks, the bulk of indented text,
     // go eight bytes at a time (while the text has eight bytes left).
-    void skip(const char*& cursor) const {
-        while (true) {
-            if (blanks_are_space_) cursor = past_blanks(cursor);
-            if (!space_[static_cast<unsigned char>(*cursor)]) return;
+    // Most tries stand on no white space, so the first byte is looked at
+    // first.
+    void skip(const char*& cursor) {
+        if (space_parse_ != nullptr) return skip_by_rule(cursor);
+        while (space_[static_cast<unsigned char>(*cursor)]) {
             ++cursor;
+            if (blanks_are_space_) cursor = past_blanks(cursor);
         }
     }
     const char* past_blanks(const char* cursor) const {
@@ -271,11 +322,15 @@ private:
     std::uint64_t attempt_ = 0;  // the record of the current piece
     std::size_t pieces_ = 0;
     std::vector<frame> frames_;
-    std::vector<const char*> active_at_;                      // per rule: where its innermost active frame began
-    std::vector<machine_tally::snapshot> predicate_tallies_;  // one per predicate being tried
-    std::vector<machine_tally::snapshot> label_tallies_;      // one per labelled definition entered
-    int token_depth_ = 0;                                     // tokens being matched: within one, no record is written
-    const char* open_failure_ = nullptr;                      // the place find_open_definition looks from
+    std::vector<const char*> active_at_;          // per rule: where its innermost active frame began
+    tally_stack predicate_tallies_;               // one per predicate being tried
+    tally_stack label_tallies_;                   // one per labelled definition entered
+    int token_depth_ = 0;                         // tokens being matched: within one, no record is written
+    std::unique_ptr<machine_parse> space_parse_;  // runs the white-space rule, when no table stands for it
+    const char* space_from_ = nullptr;            // the last place the rule ran from, and where it ended
+    const char* space_to_ = nullptr;
+    std::uint64_t scan_units_ = 0;        // the work of the tries of a scanned token
+    const char* open_failure_ = nullptr;  // the place find_open_definition looks from
     open_definition open_;
 };
 

@@ -77,18 +77,12 @@ struct version2_parts {
 // The steps that only version 2 texts make.
 void compile_version2_element(const element& item, version2_parts& parts, machine_element& step) {
     switch (item.kind()) {
-        case element_kind::set: {
-            const std::string body = std::string(item.text(), item.length()) + ']';
-            const char* cursor = body.c_str();
-            detail::character_set set;
-            character_fault ignored;  // the text was written by the reader, in the form it reads back
-            read_set_body(cursor, set, ignored);
+        case element_kind::set:
             step.step = machine_step::character_set;
             step.value = static_cast<std::int32_t>(parts.program.sets.size());
             step.leaf_name = character_leaf;
-            parts.program.sets.push_back(std::move(set));
+            parts.program.sets.push_back(read_written_set(item));
             break;
-        }
         case element_kind::any:
             step.step = machine_step::any_character;
             step.leaf_name = character_leaf;
@@ -185,7 +179,6 @@ void find_quick_failures(machine_element& step, const machine_program& program) 
 // sequence up to its first required one (a sequence of omittable elements
 // only never fails there).
 void find_first_failures(machine_rule& rule, machine_program& program) {
-    if (rule.group) return;  // a group's failure notes nothing of its own
     const std::vector<machine_element>& elements = program.elements;
     byte_set failing;
     for (int byte = 1; byte < 256; ++byte) failing.add(static_cast<unsigned char>(byte));
@@ -215,6 +208,15 @@ void find_first_failures(machine_rule& rule, machine_program& program) {
 }
 
 }  // namespace
+
+character_set read_written_set(const element& item) {
+    const std::string body = std::string(item.text(), item.length()) + ']';
+    const char* cursor = body.c_str();
+    character_set set;
+    character_fault ignored;  // the text was written by the reader, in the form it reads back
+    read_set_body(cursor, set, ignored);
+    return set;
+}
 
 bool machine_program::matches(const book& grammar) const {
     if (compiled_from.size() != grammar.subdefinitions().size() + 1) return false;
@@ -274,6 +276,8 @@ std::shared_ptr<const machine_program> compile_program(const book& grammar) {
             step.failure_item = static_cast<std::uint32_t>(program->elements.size()) + step.value;
     }
     for (machine_rule& rule : program->rules) find_first_failures(rule, *program);
+    find_space_rule(grammar, *program);
+    find_scanned_tokens(*program);
     names->seal();
     program->names = std::move(names);
     return program;

@@ -59,9 +59,12 @@ struct machine_rule {
     std::uint32_t name = 0;  // name number of its nodes
     bool solid = false;
     bool alternatives = false;
-    bool group = false;       // a group: no node, and its failure is its elements' failures
-    bool token = false;       // its match becomes one leaf holding its span
-    bool labelled = false;    // its failure is noted as itself alone, never as what it tried inside
+    bool group = false;     // a group: no node, and its failure is its elements' failures
+    bool token = false;     // its match becomes one leaf holding its span
+    bool labelled = false;  // its failure is noted as itself alone, never as what it tried inside
+    // Non-zero for a labelled token matched without frames (see
+    // qen_machine_scan.cpp): the frames its rules would nest at most.
+    std::uint32_t scan_depth = 0;
     bool has_starts = false;  // starts holds literal_starts of the rule
     byte_set starts;
     // The bytes at which the definition fails within its first steps, each
@@ -86,6 +89,13 @@ struct machine_program {
     std::vector<character_set> sets;                    // of the character_set steps
     std::shared_ptr<const name_table> names;            // 0 is "", the root's name
     std::vector<std::pair<const definition*, std::uint64_t>> compiled_from;
+    // The white-space rule of a version 2 book ("%space"): its rule number,
+    // or -1 when the parse option's set applies. A rule that only repeats
+    // single bytes (`?*[ \t\r\n]`) has them in space_bytes and is skipped by
+    // that table, as the option's set is; any other is run as a match.
+    std::int32_t space_rule = -1;
+    bool space_by_table = false;
+    bool space_bytes[256] = {};
 
     // Whether the book still has exactly the definitions, in order and in
     // the versions, that the program was compiled from.
@@ -94,5 +104,15 @@ struct machine_program {
 };
 
 std::shared_ptr<const machine_program> compile_program(const book& grammar);
+
+// The set an element of kind set holds, read from its written form.
+character_set read_written_set(const element& item);
+
+// Marks the labelled tokens that may be matched without frames.
+void find_scanned_tokens(machine_program& program);
+
+// Finds the book's white-space rule among the compiled rules and whether a
+// byte table can stand for it (qen_machine_space.cpp).
+void find_space_rule(const book& grammar, machine_program& program);
 
 }  // namespace qen::detail

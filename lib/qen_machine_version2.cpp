@@ -63,6 +63,9 @@ machine_parse::step_result machine_parse::attempt_character(const machine_elemen
 // repeat_byte_step does for the steps that read one byte).
 const char* machine_parse::repeat_set_step(frame& f, const machine_element& step, const char* cursor) {
     const character_set& set = program_.sets[static_cast<std::size_t>(step.value)];
+    if (f.solid && token_depth_ != 0) {
+        if (const char* end = repeat_set_in_token(f, step, set, cursor)) return end;
+    }
     while (true) {
         if (!begin_element(f, cursor)) return cursor;
         const char* end = !strict_ && *cursor == 0 ? cursor : end_;
@@ -78,31 +81,75 @@ const char* machine_parse::repeat_set_step(frame& f, const machine_element& step
     }
 }
 
+// The same repetition within a token in a solid frame, where the matches
+// write nothing and skip nothing: they are only counted, in a tight loop,
+// and take their work (one unit a try, the failing one included) at once.
+// Null, with nothing done, when that work does not fit the budget: the
+// loop of repeat_set_step then takes the tries one by one.
+const char* machine_parse::repeat_set_in_token(frame& f, const machine_element& step, const character_set& set,
+                                               const char* cursor) {
+    std::uint64_t matches = 0;
+    const char* at = past_set(set, cursor, true, matches);
+    if (!tally_.has_work_left(matches + 1)) return nullptr;
+    tally_.take_work(matches + 1);
+    if (matches != 0) f.last_matched_end = at;
+    f.element_begin = at;
+    f.element_start = at;
+    note(at, step);
+    return at;
+}
+
+// Past the set's matches from `at`: one, or with `repeat` all that follow
+// one another, in a tight loop over ASCII bytes (the bulk of a string's
+// characters). Counts the matches into `matches`.
+const char* machine_parse::past_set(const character_set& set, const char* at, bool repeat, std::uint64_t& matches) {
+    do {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x80) {
+            if (at >= end_ || !set.ascii[byte] || (byte == 0 && !strict_)) break;
+            ++at;
+        } else {
+            const std::size_t length = match_set(set, at, end_);
+            if (length == 0) break;
+            at += length;
+        }
+        ++matches;
+    } while (repeat);
+    return at;
+}
+
 // A group's elements run in a frame of their own that opens no record: what
-// they make becomes part of the enclosing definition's node.
+// they make becomes part of the enclosing definition's node. A group that
+// must fail at its first byte fails without the frame (fail_without_frame).
 bool machine_parse::enter_group(const machine_element& step, const char* cursor) {
     if (*cursor == 0 && !strict_) return false;
     if (!tally_.take_work(1)) return false;
     const auto number = static_cast<std::uint32_t>(step.value);
-    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(program_.rules[number], cursor);
+    const machine_rule& group = program_.rules[number];
+    if (static_cast<int>(frames_.size()) > max_depth_) return refuse_nesting(group, cursor);
+    const char* first_step = cursor;
+    if (!group.solid) skip(first_step);
+    if (group.fails_at_first.has(static_cast<unsigned char>(*first_step)) &&
+        fail_without_frame(number, cursor, first_step))
+        return false;
     frames_.emplace_back(program_, number, cursor, active_at_[number], tally_.mark(), tree_->mark());
     active_at_[number] = cursor;
     return true;
 }
 
 void machine_parse::begin_labelled(const machine_rule&) {
-    label_tallies_.emplace_back();
-    tally_.save(label_tallies_.back());
+    tally_.save(label_tallies_.push());
 }
 
 // A token that matched becomes one leaf of its name holding its span and
-// its first byte; nothing below it wrote a record (see add_leaf). A
+// its first byte; neither it nor anything below it wrote a record (see
+// enter and add_leaf). A
 // labelled definition that matched or failed: the notes of what it tried
 // inside are undone (its failure then notes itself alone).
 void machine_parse::end_token_or_label(frame& f, const char* begin, const char* end, bool matched) {
     if (f.rule->labelled) {
-        tally_.restore(label_tallies_.back());
-        label_tallies_.pop_back();
+        tally_.restore(label_tallies_.top());
+        label_tallies_.pop();
     }
     if (f.rule->token) --token_depth_;
     if (!matched || token_depth_ != 0) return;  // within a token nothing is written
@@ -110,22 +157,20 @@ void machine_parse::end_token_or_label(frame& f, const char* begin, const char* 
         tree_->close_definition(f.start.words, offset(begin), offset(end));
         return;
     }
-    tree_->rollback(f.start);
     add_leaf(f.rule->name, begin != end ? *begin : ' ', begin, static_cast<std::uint32_t>(end - begin));
 }
 
 void machine_parse::begin_predicate(frame& f) {
     f.predicate_mark = tree_->mark();
     f.predicate_pending = true;
-    predicate_tallies_.emplace_back();
-    tally_.save(predicate_tallies_.back());
+    tally_.save(predicate_tallies_.push());
 }
 
 bool machine_parse::end_predicate(frame& f, const machine_element& step, bool element_matched) {
     f.predicate_pending = false;
     tree_->rollback(f.predicate_mark);
-    tally_.restore(predicate_tallies_.back());
-    predicate_tallies_.pop_back();
+    tally_.restore(predicate_tallies_.top());
+    predicate_tallies_.pop();
     const bool holds = element_matched == ((step.predicate & and_mark) != 0);
     if (!holds) note(f.element_start, step);  // the text fails here, at the predicate
     return holds;

@@ -27,9 +27,7 @@ public:
     // 2 book), so a main definition that matched no text where more text
     // follows is a mismatch at the furthest failure, not a loop.
     parse_driver(Engine& engine, const std::string& text, const parse_options& options, bool whole_text = false)
-        : engine_(engine), text_(text), end_(text.c_str() + text.size()), options_(options), whole_text_(whole_text) {
-        fill_space_table(options, space_);
-    }
+        : engine_(engine), text_(text), end_(text.c_str() + text.size()), options_(options), whole_text_(whole_text) {}
 
     // text -> { main-definition }; with `single`, exactly one.
     parse_result parse() {
@@ -67,10 +65,6 @@ public:
 
 private:
     bool at_text_end(const char* cursor) const { return *cursor == 0 && (!options_.strict || cursor >= end_); }
-
-    void skip(const char*& cursor) const {
-        while (space_[static_cast<unsigned char>(*cursor)]) ++cursor;
-    }
 
     // What a failed attempt had built, and the text from where it stopped.
     // Both may be far larger than the text (the tree print's indentation
@@ -119,7 +113,7 @@ private:
 
     // With `single`: a second piece after the first, or none at all.
     parse_result not_single(const char* cursor, bool second_piece) {
-        skip(cursor);
+        engine_.skip_space(cursor);  // the engine's white space: the option's set or the book's rule
         engine_.note_not_single(cursor, second_piece);
         parse_result result = mismatch();
         report_not_single(result.error.message, second_piece, engine_.furthest());
@@ -145,7 +139,6 @@ private:
     const char* end_;
     const parse_options& options_;
     bool whole_text_;
-    bool space_[256];
 };
 
 // Reports go to the options' sink or the book's, within the bound of one

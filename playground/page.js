@@ -1,6 +1,6 @@
 "use strict";
 // The playground page: two editors, a worker that parses after each pause in
-// typing, and the views of its answer (tree, problems, diagrams, book dump).
+// typing, and the views of its answer (tree, problems, diagrams, book dump, program).
 // Spans in the answer are byte offsets of the UTF-8 text; the editors count
 // UTF-16 units, so every span is converted through the maps of `positions`.
 (function () {
@@ -30,6 +30,7 @@
     parse: (grammar, text, options) => (mainBindings ? mainBindings.parse(grammar, text, options) : notReady()),
     parseText: (grammar, text, options) => (mainBindings ? mainBindings.parseText(grammar, text, options) : notReady()),
     dump: (grammar) => (mainBindings ? mainBindings.dump(grammar) : notReady()),
+    program: (grammar) => (mainBindings ? mainBindings.program(grammar) : notReady()),
     diagrams: (grammar) => (mainBindings ? mainBindings.diagrams(grammar) : notReady()),
     timings: {},
   };
@@ -292,6 +293,7 @@
     const result = answer.result;
     shown = { result, places, text, root: result.tree };
     byId("dump").textContent = answer.dump;
+    byId("program").textContent = answer.program;
     byId("diagrams").innerHTML = answer.diagrams;
     showProblems(result.problems, places);
     showTree(result.tree, places.text, text);

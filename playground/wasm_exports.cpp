@@ -53,8 +53,17 @@ EMSCRIPTEN_KEEPALIVE const char* qen_playground_parse(const char* grammar, std::
                                                    std::string(text, text_size), options));
 }
 
+// The size in bytes of the last answer.
+EMSCRIPTEN_KEEPALIVE std::size_t qen_playground_answer_size() {
+    return answer.size();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* qen_playground_dump(const char* grammar, std::size_t grammar_size) {
     return keep(qen_command::playground_dump(std::string(grammar, grammar_size)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qen_playground_program(const char* grammar, std::size_t grammar_size) {
+    return keep(qen_command::playground_program(std::string(grammar, grammar_size)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qen_playground_diagrams(const char* grammar, std::size_t grammar_size) {

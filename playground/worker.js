@@ -25,6 +25,7 @@ function answer(qen, request) {
     result,
     milliseconds,
     dump: qen.dump(request.grammar),
+    program: qen.program(request.grammar),
     diagrams: qen.diagrams(request.grammar),
   });
 }

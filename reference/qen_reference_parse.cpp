@@ -33,7 +33,7 @@ public:
     // skipped unless solid; on failure `end` is where the matching stopped.
     bool match_piece(const char* at, const char*& end, const char*& first_matched, const char*& last_matched_end) {
         const char* cursor = at;
-        if (!grammar_.is_solid()) skip(cursor);
+        if (!grammar_.is_solid()) skip_space(cursor);
         attempt_.reset(node_builder::make_definition(grammar_.name().c_str(), offset(cursor)));
         match_state inner{cursor,    end_,          attempt_.get(),         nullptr,
                           &context_, text_.c_str(), context_.space_table(), strict_};
@@ -42,7 +42,7 @@ public:
         last_matched_end = inner.last_matched_end;
         if (matched && inner.first_matched != nullptr)
             node_builder::set_span(*attempt_, offset(inner.first_matched), offset(inner.last_matched_end));
-        if (matched && !grammar_.is_solid()) skip(cursor);
+        if (matched && !grammar_.is_solid()) skip_space(cursor);
         end = cursor;
         return matched;
     }
@@ -69,12 +69,12 @@ public:
     std::vector<expectation> expected() const { return context_.expected(); }
     std::uint64_t work() const { return context_.work(); }
     std::uint64_t work_budget() const { return context_.work_budget(); }
+    void skip_space(const char*& cursor) const {
+        while (context_.space_table()[static_cast<unsigned char>(*cursor)]) ++cursor;
+    }
 
 private:
     std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - text_.c_str()); }
-    void skip(const char*& cursor) const {
-        while (context_.space_table()[static_cast<unsigned char>(*cursor)]) ++cursor;
-    }
 
     const book& grammar_;
     const std::string& text_;

@@ -49,6 +49,9 @@ TEST(open_definition, names_the_innermost_definition_begun_before_the_failure) {
     const std::string json1 = "data/json.def.txt";
     const std::string json2 = "data/json2.def.txt";
     const std::string statements = "s = *stmt; stmt = expr, ';'; expr = CTYPE_digit, ?*more; more = '+', CTYPE_digit;";
+    const std::string commented =
+        "%qen 2;\n%space = ?*([ \\t\\n] | comment);\nlist = '(', inner;\ninner = item, ?*(',', item), ')';\n"
+        "token item = *[a-z];\nsolid comment = \"/*\", ?*(!\"*/\", .), \"*/\";";
     const open_case cases[] = {
         {"an unclosed array at the end", json1, "{\"a\": [1, 2", strictness::strict, "array", 1, 7},
         {"an unclosed array, version 2", json2, "{\"a\": [1, 2", strictness::strict, "array", 1, 7},
@@ -67,6 +70,9 @@ TEST(open_definition, names_the_innermost_definition_begun_before_the_failure) {
          5},
         {"a group is part of its definition", "%qen 2;\nsolid m = '<', *(item, ';'), '>'; solid item = [a-z], ?*[a-z];",
          "<ab;cd", strictness::strict, "m", 1, 1},
+        {"white space by a rule, then the end", commented, "(a, /* c */ ", strictness::strict, "inner", 1, 2},
+        {"white space by a rule where a definition is entered", commented, "(/* c */", strictness::strict, "list", 1,
+         1},
         {"a failure at the first byte leaves nothing open", json1, "x", strictness::lenient, "", 0, 0},
         {"a piece that fails where it begins leaves nothing open", json1, "{\"a\": 1} x", strictness::lenient, "", 0,
          0},

@@ -55,6 +55,18 @@ std::string outcome(const std::string& grammar_text, const std::string& text, pa
     return out;
 }
 
+// A parse that must fail, its reports kept; the failure.
+parse_result failed_parse(const std::string& grammar_text, const std::string& text) {
+    book grammar;
+    report_list reports;
+    EXPECT_TRUE(grammar.make(grammar_text, reports)) << grammar_text;
+    parse_options options;
+    options.sink = &reports;
+    parse_result result = grammar.parse(text, options);
+    EXPECT_FALSE(result) << grammar_text << "\ntext: " << text;
+    return result;
+}
+
 struct parse_case {
     const char* grammar;
     const char* text;
@@ -181,6 +193,126 @@ TEST(Version2Test, Tokens) {
     });
 }
 
+// The white-space rule: what it matches is skipped wherever the option's set
+// would be (around the elements of definitions that are not solid, and
+// around the whole text), makes no node, and skips nothing inside itself.
+TEST(Version2Test, WhiteSpaceRule) {
+    const std::string comment = "solid comment = \"/*\", ?*(!\"*/\", .), \"*/\";\n";
+    const std::string list =
+        "%space = ?*([ \\t\\n] | comment);\nlist = item, ?*(',', item);\ntoken item = *[a-z];\n" + comment;
+    run_table({
+        // comments between elements and around the text, no node for them
+        {list.c_str(), "a /* x */, b", "list(item'a' ',' item'b')"},
+        {list.c_str(), " /* c */ a\n,b /* end */\n", "list(item'a' ',' item'b')"},
+        {list.c_str(), "a /* x , b", "fail 1:3"},
+        // the rule stands instead of the option's set: a tab is no white space here
+        {"%space = ?*' ';\nm = 'a', 'b';", "a  b", "m('a' 'b')"},
+        {"%space = ?*' ';\nm = 'a', 'b';", "a\tb", "fail 1:2"},
+        // solid definitions and tokens skip nothing
+        {"%space = ?*' ';\nm = x, y;\nsolid x = 'a', 'b';\ny = 'c';", "ab c", "m(x('a' 'b') y('c'))"},
+        {"%space = ?*' ';\nm = x, y;\nsolid x = 'a', 'b';\ny = 'c';", "a b c", "fail 1:2"},
+        {("%space = ?*(' ' | comment);\nm = *w;\ntoken w = *[a-z];\n" + comment).c_str(), "ab/**/cd x",
+         "m(w'ab' w'cd' w'x')"},
+        // inside the rule, even in a definition that is not solid, nothing is skipped
+        {"%space = ?*c;\nm = 'a', 'b';\nc = '(', *[a-z], ')';", "a(xy)b", "m('a' 'b')"},
+        {"%space = ?*c;\nm = 'a', 'b';\nc = '(', *[a-z], ')';", "a( xy)b", "fail 1:2"},
+        // the rule may stand anywhere; the main definition is the first other one
+        {"m = 'a', 'b';\n%space = ?*'-';", "a--b", "m('a' 'b')"},
+    });
+}
+
+// A rule of single bytes runs as a byte table, any other as a match: the
+// two must skip alike.
+TEST(Version2Test, WhiteSpaceRuleAsTableOrMatch) {
+    const char* grammar = "m = x, *(',', x);\nx = [a-z], ?[0-9];";
+    const std::vector<std::string> rules = {"%space = ?*[ \\t];", "%space = ?*(' ' | '\\t');", "%space = *[\\t ];",
+                                            "%space = ?*[ \\t], ?\"\";", "%space = ?*([ \\t] | \"\\t\\t\");"};
+    for (const char* text : {"a,b", " a , b ", "a\t,\tb\t", "a 1, b", "a\n,b", "", "a,,b", "a1 ,b 2 ,c"}) {
+        const std::string table = outcome("%qen 2;\n" + rules[0] + "\n" + grammar, text);
+        for (const std::string& rule : rules)
+            EXPECT_EQ(outcome("%qen 2;\n" + rule + "\n" + grammar, text), table) << rule << "\ntext: " << text;
+    }
+    EXPECT_EQ(outcome("%qen 2;\n" + rules[3] + "\n" + grammar, " a 1 ,\tb "), "m(x('a' '1') ',' x('b'))");
+}
+
+// What the rule tried where it failed is no part of the expected list: a
+// rule that fails skips nothing, and the parse fails where it stood.
+TEST(Version2Test, WhiteSpaceRuleFailuresAreNotExpected) {
+    book grammar;
+    report_list reports;
+    ASSERT_TRUE(
+        grammar.make("%qen 2;\n%space = ?*(' ' | comment);\nm = 'a', 'b';\n"
+                     "solid comment = \"/*\", ?*(!\"*/\", .), \"*/\";",
+                     reports));
+    ASSERT_NE(grammar.find("%space"), nullptr);
+    EXPECT_EQ(grammar.name(), "m");
+    parse_options options;
+    options.sink = &reports;
+    for (const char* text : {"a /* x", "a /* x */ c"}) {
+        const parse_result result = grammar.parse(text, options);
+        ASSERT_FALSE(result) << text;
+        EXPECT_EQ(result.error.expected, (std::vector<std::string>{"'b'"})) << text;
+    }
+    EXPECT_EQ(grammar.parse("a /* x */ c", options).error.where.column, 11u);
+    EXPECT_EQ(grammar.parse("a /* x", options).error.where.column, 3u);
+}
+
+// Each text with the default options and with `other`.
+std::vector<std::pair<std::string, parse_options>> cases_in_both_modes(const std::vector<std::string>& texts,
+                                                                       const parse_options& other) {
+    std::vector<std::pair<std::string, parse_options>> cases;
+    for (const std::string& text : texts) {
+        cases.emplace_back(text, parse_options{});
+        cases.emplace_back(text, other);
+    }
+    return cases;
+}
+
+// A labelled token is matched without the machine's frames where its rules
+// allow it; without a label the same token runs in frames. Both must match
+// the same texts with the same leaves, and fail on the same texts.
+TEST(Version2Test, LabelledTokensMatchAsTokensDo) {
+    const std::vector<std::string> bodies = {
+        "?'-', ('0' | ([1-9], ?*[0-9])), ?('.', *[0-9]), ?([eE], ?[+\\-], *[0-9])",
+        "'\"', ?*[^\"\\\\], ?*(e, ?*[^\"\\\\]), '\"'",
+        "\"ab\"i, !'c', ?*(\"\" | 'x')",
+        "*(!\"*/\", .)",
+        "&[a-z], *(w | '_'), ?(\"::\", *w)",
+    };
+    const std::string helpers = "solid e = '\\\\', .;\nsolid w = *[a-z];\n";
+    const std::vector<std::string> texts = {"0",
+                                            "-12.5e+3",
+                                            "01",
+                                            "1.",
+                                            "\"a\\\"b\"",
+                                            "\"open",
+                                            "AbX",
+                                            "abc",
+                                            "ab xx",
+                                            "x */",
+                                            "a_b::cd",
+                                            "_a",
+                                            "",
+                                            "\xC3\xA9",
+                                            std::string("ab\0x", 4),
+                                            std::string("\"a\0", 3),
+                                            "\"ab"};
+    parse_options lenient;  // where a zero byte ends the text
+    lenient.lenient = true;
+    for (const std::string& body : bodies) {
+        for (const auto& [text, options] : cases_in_both_modes(texts, lenient)) {
+            const std::string framed = outcome("%qen 2;\nm = t;\ntoken t = " + body + ";\n" + helpers, text, options);
+            const std::string scanned =
+                outcome("%qen 2;\nm = t;\ntoken t \"a t\" = " + body + ";\n" + helpers, text, options);
+            if (framed.rfind("fail", 0) == 0) {
+                EXPECT_EQ(scanned.rfind("fail", 0), 0u) << body << "\ntext: " << text;
+            } else {
+                EXPECT_EQ(scanned, framed) << body << "\ntext: " << text;
+            }
+        }
+    }
+}
+
 // A label names its definition in the expected list instead of what the
 // definition tried inside, at the place the definition began.
 TEST(Version2Test, LabelsInTheExpectedList) {
@@ -198,13 +330,7 @@ TEST(Version2Test, LabelsInTheExpectedList) {
         {"m = op, op; op = '+', '+';", "+-", {"'+'"}, "1:2"},
     };
     for (const label_case& c : cases) {
-        book grammar;
-        report_list reports;
-        ASSERT_TRUE(grammar.make(std::string("%qen 2;\n") + c.grammar, reports)) << c.grammar;
-        parse_options options;
-        options.sink = &reports;
-        const parse_result result = grammar.parse(c.text, options);
-        ASSERT_FALSE(result) << c.grammar;
+        const parse_result result = failed_parse(std::string("%qen 2;\n") + c.grammar, c.text);
         EXPECT_EQ(result.error.expected, c.expected) << c.grammar;
         EXPECT_EQ(std::to_string(result.error.where.line) + ":" + std::to_string(result.error.where.column), c.where)
             << c.grammar;
@@ -239,6 +365,29 @@ TEST(Version2Test, ExpectedSetShowsNewElements) {
     EXPECT_EQ(result.error.expected, (std::vector<std::string>{"[a-c]", "'go'i", "'x'"}));
 }
 
+// A group that fails at its first byte lists what each of its elements
+// there expected, in order, and nothing of its own.
+TEST(Version2Test, FailingGroupsListTheirElements) {
+    struct group_case {
+        const char* grammar;
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<group_case> cases = {
+        {"m = 'a', ?(?'b', [0-9], 'e'), 'f';", "ax", {"'b'", "[0-9]", "'f'"}},
+        {"m = 'a', ?(k, 'e'), 'f'; k = 'k';", "ax", {"k", "'f'"}},
+        {"m = 'a', ?('b' | \"cd\" | k), 'f'; k = 'k';", "a x", {"'b'", "'cd'", "k", "'f'"}},
+        {"m = 'a', *(',', 'b'), 'f';", "a,b,x", {"'b'"}},
+        {"m = 'a', *(',', 'b'), 'f';", "a,b x", {"','", "'f'"}},
+        {"solid m = 'a', ?(' ', 'b'), 'f';", "a x", {"'b'"}},
+        {"solid m = 'a', ?(' ', 'b'), 'f';", "ax", {"' '", "'f'"}},
+    };
+    for (const group_case& c : cases) {
+        const parse_result result = failed_parse(std::string("%qen 2;\n") + c.grammar, c.text);
+        EXPECT_EQ(result.error.expected, c.expected) << c.grammar << "\ntext: " << c.text;
+    }
+}
+
 // Each reading fault is one report, with its line and column in the
 // message and in the report's place.
 TEST(Version2Test, ReadingFaults) {
@@ -263,6 +412,9 @@ TEST(Version2Test, ReadingFaults) {
         {"%qen 2;\nm = ;", 2, 5, "an element is due here"},
         {"%qen 2;\nm = \"a\\0b\";", 2, 7, "\\0 cannot stand in a string"},
         {"%qen 2;\nm = 'a', '", 2, 10, "the character literal is not closed"},
+        {"%qen 2;\n%space = ' ';\nm = 'a';\n%space = ?*' ';", 4, 1, "a second %space"},
+        {"%qen 2;\n%space ?*' ';", 2, 8, "'=' must follow %space"},
+        {"%qen 2;\n%spaces = ' ';", 2, 1, "a definition begins with its name"},
     };
     for (const fault_case& c : cases) {
         book grammar;
@@ -305,6 +457,7 @@ TEST(Version2Test, DumpReadsBackIntoTheSameBook) {
         "%qen 2;\nm = '\\'', '\\\\', \"\\\"\\r\\n\\t\\x01\\x7F\\xFF\\u{e9}\"i, '\\0', '\\xFE';\n"
         "solid s = [^\\]\\-\\^\\\\\\x00-\\x1F\\u{100}-\\u{10FFFF}\\xC0], !&?*(a: b), (a | \"\");\n"
         "token t \"a \\\"t\\\"\" = .;",
+        "%qen 2;\n%space = ?*([ \\t\\n] | comment);\nm = 'a', comment;\nsolid comment = '#', ?*[^\\n];",
     };
     for (const std::string& text : grammars) {
         book first;
@@ -331,8 +484,9 @@ struct shipped_case {
 TEST(Version2GrammarsTest, GoodAndBadInputs) {
     const std::vector<shipped_case> cases = {
         {"data/json2.def.txt", " {\"a\": [1, -2.5e3, true, null]} ",
-         "json(ws' ' value(object('{' member(string'\"a\"' ':' ws' ' value(array('[' value(number'1') ',' ws' ' "
-         "value(number'-2.5e3') ',' ws' ' value('true') ',' ws' ' value('null') ']'))) '}')) ws' ')"},
+         "json(value(object('{' member(string'\"a\"' ':' value(array('[' value(number'1') ',' "
+         "value(number'-2.5e3') ',' value('true') ',' value('null') ']'))) '}')))"},
+        {"data/json2.def.txt", "[1\f]", "fail 1:3"},  // no white space but the four of JSON
         {"data/json2.def.txt", "[1,]", "fail 1:4"},
         {"data/json2.def.txt", "\"a\x01\"", "fail 1:1"},
         {"data/json2.def.txt", "[1] [2]", "fail 1:5"},
@@ -340,10 +494,11 @@ TEST(Version2GrammarsTest, GoodAndBadInputs) {
 
         {"data/ini.def.txt", "[main]\nwidth = 80 ; wide\n",
          "ini(line(section('[' section_name'main' ']') newline'\n') "
-         "line(pair(key'width' blanks' ' '=' blanks' ' value'80') blanks' ' comment'; wide' newline'\n'))"},
-        {"data/ini.def.txt", "# only a comment", "ini(line(comment'# only a comment'))"},
+         "line(pair(key'width' '=' value'80') newline'\n'))"},
+        {"data/ini.def.txt", "# only a comment", "ini(line())"},
+        {"data/ini.def.txt", "k = a b ; c\n", "ini(line(pair(key'k' '=' value'a b') newline'\n'))"},
         {"data/ini.def.txt", "[ a b ]\r\nk=v",
-         "ini(line(section('[' blanks' ' section_name'a b' blanks' ' ']') "
+         "ini(line(section('[' section_name'a b' ']') "
          "newline'\r\n') line(pair(key'k' '=' value'v')))"},
         {"data/ini.def.txt", "[main\nk=v\n", "fail 1:6"},
         {"data/ini.def.txt", "key value\n", "fail 1:5"},
@@ -373,12 +528,15 @@ TEST(Version2GrammarsTest, GoodAndBadInputs) {
 
         {"data/small_language.def.txt", "let x = 1; # note\nprint x + 2;",
          "program(statement(let(let_keyword'let' name'x' '=' expression(sum(term(factor(number'1')))) ';')) "
-         "comment'# note' statement(print(print_keyword'print' expression(sum(term(factor(name'x')) '+' "
+         "statement(print(print_keyword'print' expression(sum(term(factor(name'x')) '+' "
          "term(factor(number'2')))) ';')))"},
         {"data/small_language.def.txt", "if x < 2 { print x; } else { }",
          "program(statement(if(if_keyword'if' expression(sum(term(factor(name'x'))) comparison'<' "
          "sum(term(factor(number'2')))) block('{' statement(print(print_keyword'print' "
          "expression(sum(term(factor(name'x')))) ';')) '}') else_keyword'else' block('{' '}'))))"},
+        {"data/small_language.def.txt", "let x = 1 # one\n + 2;",
+         "program(statement(let(let_keyword'let' name'x' '=' expression(sum(term(factor(number'1')) '+' "
+         "term(factor(number'2')))) ';')))"},
         {"data/small_language.def.txt", "printx;", "fail 1:1"},  // no statement: "printx" is a name
         {"data/small_language.def.txt", "let x = if;", "fail 1:9"},
         {"data/small_language.def.txt", "while x { let y = 1 }", "fail 1:21"},

@@ -135,6 +135,7 @@ const std::vector<option>& parse_options() {
 const std::vector<option>& dump_options() {
     static const std::vector<option> options = {
         {"svg", false, [](command_line& line, std::string_view) { return line.svg = true, std::string(); }},
+        {"program", false, [](command_line& line, std::string_view) { return line.program = true, std::string(); }},
     };
     return options;
 }
@@ -267,7 +268,7 @@ command_line read_command_line(const std::vector<std::string>& arguments) {
 std::string usage_text(const std::string& command) {
     const std::string parse = "qen parse [OPTIONS] GRAMMAR FILE...\n";
     const std::string check = "qen check [--space=SET] GRAMMAR\n";
-    const std::string dump = "qen dump [--svg] GRAMMAR\n";
+    const std::string dump = "qen dump [--svg | --program] GRAMMAR\n";
     const std::string format = "qen format GRAMMAR\n";
     const std::string playground = "qen playground DIR\n";
     if (command == "parse") return "usage: " + parse;
@@ -331,7 +332,8 @@ std::string help_text(const std::string& command) {
                "Print the book read from GRAMMAR in the book dump format; faults of the text go to standard error.\n"
                "\n"
                "Options:\n"
-               "  --svg    print every definition as a railroad diagram instead, all in one SVG document\n"
+               "  --svg      print every definition as a railroad diagram instead, all in one SVG document\n"
+               "  --program  print the program a parse runs instead: each rule with its elements' steps\n"
                "\n"
                "Exit status: 0 for a grammar without faults, 1 with faults (the dump is printed all the same),\n"
                "2 for a usage error, an unreadable grammar or an output that cannot be written.\n";

@@ -46,6 +46,7 @@ struct command_line {
     std::vector<std::string> files;
     std::string directory;  // where `playground` writes the page
     bool svg = false;       // `dump --svg`: railroad diagrams instead of the book dump
+    bool program = false;   // `dump --program`: the compiled program instead of the book dump
     parse_settings settings;
 };
 

@@ -46,6 +46,7 @@ int print_book(const command_line& line, Print print) {
 int run_dump(const command_line& line) {
     return print_book(line, [&](const qen::book& book) {
         if (line.svg) return qen::railroad_svg(book);
+        if (line.program) return book.program_dump();
         std::string dump;
         qen::printer out(0, nullptr, &dump);
         book.dump(out);

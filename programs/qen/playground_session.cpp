@@ -16,6 +16,8 @@ namespace qen_command {
 
 namespace {
 
+constexpr std::size_t bytes_per_node = 48;
+
 void append_number(std::string& out, const char* key, long long value) {
     out += ",\"";
     out += key;
@@ -112,6 +114,9 @@ std::string playground_parse_json(const playground_grammar& grammar, const std::
         }
     }
     if (parsed.ok()) {
+        // About the size of a leaf's object per node: the answer is then
+        // written without being copied to a larger buffer time and again.
+        out.reserve(out.size() + parsed.value.node_count() * bytes_per_node);
         append_tree_json(out, parsed.value.root());
     } else {
         out += "null";
@@ -132,6 +137,13 @@ std::string playground_dump(const std::string& grammar) {
     qen::printer out(0, nullptr, &dump);
     book.dump(out);
     return dump;
+}
+
+std::string playground_program(const std::string& grammar) {
+    qen::book book;
+    qen::report_list reading;
+    book.make(grammar, reading);
+    return book.program_dump();
 }
 
 }  // namespace qen_command

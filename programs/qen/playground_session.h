@@ -60,4 +60,7 @@ std::string playground_parse_json(const std::string& grammar, const std::string&
 // are among the problems of a parse).
 std::string playground_dump(const std::string& grammar);
 
+// The program a parse with the grammar runs, as `qen dump --program` prints it.
+std::string playground_program(const std::string& grammar);
+
 }  // namespace qen_command

@@ -3,7 +3,9 @@
 // its own however deep the tree is.
 #include "tree_json.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "utf8_reading.h"
 
@@ -39,28 +41,61 @@ const char* short_escape(unsigned char byte) {
     }
 }
 
-void append_number(std::string& out, std::size_t number) {
-    char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%zu", number);
-    out.append(digits, static_cast<std::size_t>(length));
+// Whether the bytes stand in a JSON string as themselves (node names almost
+// always do, and a tree has millions of them).
+bool plain_json(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+    }
+    return true;
 }
+
+// Node text is written piece by piece into a small buffer and appended to
+// the output once per node: a tree has millions of nodes, and one append
+// each costs far less than eight (in WebAssembly most of all).
+class node_buffer {
+public:
+    void put(std::string_view piece) {
+        std::memcpy(at_, piece.data(), piece.size());
+        at_ += piece.size();
+    }
+    void put_number(std::size_t number) { at_ = std::to_chars(at_, end(), number).ptr; }
+    void append_to(std::string& out) const { out.append(bytes_, static_cast<std::size_t>(at_ - bytes_)); }
+    // Room for the fixed keys, three numbers and a plain name up to this long.
+    static constexpr std::size_t longest_plain_name = 96;
+
+private:
+    char* end() { return bytes_ + sizeof bytes_; }
+    char bytes_[longest_plain_name + 128];
+    char* at_ = bytes_;
+};
 
 // Opens a node: its name and span, then its byte (a leaf, closed at once)
 // or the start of its children.
 void open_node(std::string& out, const qen::node_ref& item) {
-    out += "{\"name\":";
-    append_json_string(out, item.name());
-    out += ",\"begin\":";
-    append_number(out, item.begin());
-    out += ",\"end\":";
-    append_number(out, item.end());
-    if (item.is_leaf()) {
-        out += ",\"character\":";
-        append_number(out, static_cast<unsigned char>(item.byte()));
-        out += '}';
+    const std::string_view name = item.name();
+    node_buffer buffer;
+    if (name.size() <= node_buffer::longest_plain_name && plain_json(name)) {
+        buffer.put("{\"name\":\"");
+        buffer.put(name);
+        buffer.put("\",\"begin\":");
     } else {
-        out += ",\"children\":[";
+        out += "{\"name\":";
+        append_json_string(out, name);
+        buffer.put(",\"begin\":");
     }
+    buffer.put_number(item.begin());
+    buffer.put(",\"end\":");
+    buffer.put_number(item.end());
+    if (item.is_leaf()) {
+        buffer.put(",\"character\":");
+        buffer.put_number(static_cast<unsigned char>(item.byte()));
+        buffer.put("}");
+    } else {
+        buffer.put(",\"children\":[");
+    }
+    buffer.append_to(out);
 }
 
 void close_node(std::string& out, const qen::node_ref& item) {
@@ -71,6 +106,11 @@ void close_node(std::string& out, const qen::node_ref& item) {
 
 void append_json_string(std::string& out, std::string_view bytes) {
     out += '"';
+    if (plain_json(bytes)) {
+        out.append(bytes);
+        out += '"';
+        return;
+    }
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (const char* escape = short_escape(byte)) {

@@ -253,6 +253,12 @@ def check_examples(driver, qen):
         check(len(roots) > 0, "the example %s parses its sample into pieces" % name)
         check(driver.execute_script("return window.qen.diagrams(arguments[0])", grammar) == drawn,
               "the page draws the example %s as qen dump --svg does" % name)
+        with tempfile.NamedTemporaryFile("w", suffix=".def.txt", delete=False) as out:
+            out.write(grammar)
+        program = native(qen, ["dump", "--program", out.name]).stdout.decode()
+        os.unlink(out.name)
+        check(driver.find_element(By.ID, "program").get_attribute("textContent") == program,
+              "the program tab shows the example %s as qen dump --program does" % name)
 
 
 def check_state_kept(driver, url):

@@ -79,6 +79,13 @@ public:
     // identifiers may name the main definition.
     int format_version() const { return format_version_; }
 
+    // The program a parse runs, as text: each rule (a definition or a group)
+    // with its elements, the step each one takes and the facts the compiler
+    // found (what it fails at without reading further, whether it can match
+    // empty text). For grammar authors who want to see what the matcher will
+    // do; the form may change between versions.
+    std::string program_dump() const;
+
 private:
     std::shared_ptr<const detail::machine_program> compiled() const;  // the kept program, or a new one
 
