@@ -16,6 +16,12 @@ namespace qen::detail {
 
 inline constexpr std::uint32_t raw_byte_base = 0x110000;
 
+// An ASCII letter in lower case, any other byte as it is: what a caseless
+// string compares.
+inline char ascii_lower(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
 struct character_range {
     std::uint32_t first;
     std::uint32_t last;

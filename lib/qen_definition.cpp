@@ -253,6 +253,11 @@ void definition::append(element&& item) {
     touch();
 }
 
+void definition::set_header_places(const text_position& header, const text_position& name) {
+    header_place_ = header;
+    name_place_ = name;
+}
+
 void definition::set_name(const char* name) {
     name_ = name;
     touch();

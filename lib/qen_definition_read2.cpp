@@ -100,6 +100,7 @@ bool is_separator(char byte) {
 void reader::read_definition(definition& rule, const char*& cursor) {
     rule.clear();
     skip_gap(cursor);
+    const text_position header = report_position(cursor);
     if (std::strncmp(cursor, solid_keyword, sizeof solid_keyword - 1) == 0) {
         cursor += sizeof solid_keyword - 1;
         rule.set_solid();
@@ -122,6 +123,7 @@ void reader::read_definition(definition& rule, const char*& cursor) {
         return;
     }
     rule.set_name(std::string(name_start, cursor).c_str());
+    rule.set_header_places(header, report_position(name_start));
     skip_gap(cursor);
     if (*cursor == '"') {
         const char* open = ++cursor;
@@ -161,9 +163,12 @@ void reader::read_entries(definition& rule, const char*& cursor, char closing) {
     char separator = 0;
     while (true) {
         skip_gap(cursor);
+        const text_position entry = report_position(cursor);
         const std::uint8_t marks = read_marks(cursor);
         skip_gap(cursor);
+        const element_place place{entry, report_position(cursor)};
         rule.append(read_element(marks, cursor));
+        rule.add_element_place(place);
         skip_gap(cursor);
         const char* at = cursor;
         if (*at == closing) {

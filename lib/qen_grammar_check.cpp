@@ -14,12 +14,16 @@
 
 #include "qen/parse.h"
 #include "qen/text.h"
+#include "qen_grammar_check_elements.h"
 #include "qen_grammar_faults.h"
 #include "qen_rule_graph.h"
 
 namespace qen::detail {
 
 namespace {
+
+// The name under which a version 2 book keeps its white-space rule.
+constexpr char white_space_rule_name[] = "%space";
 
 enum class target_kind { literal, builtin, subdefinition, missing, broken };
 
@@ -47,29 +51,6 @@ struct finding {
     std::size_t offset() const { return lines.front().offset; }
 };
 
-// An element as messages quote it: a name as it is, literals in their quotes
-// with bytes that are not printable ASCII as \xHH.
-std::string shown(const qen::element& item) {
-    if (item.kind() == qen::element_kind::identifier) return "'" + std::string(item.text()) + "'";
-    if (item.kind() == qen::element_kind::null) return "(empty element)";
-    const std::string bytes = item.kind() == qen::element_kind::string
-                                  ? std::string(item.text(), item.length())
-                                  : std::string(1, static_cast<char>(item.character()));
-    const char quote = item.kind() == qen::element_kind::string ? '"' : '\'';
-    std::string out(1, quote);
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x20 && value < 0x7F) {
-            out += byte;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", value);
-            out += escape;
-        }
-    }
-    return out + quote;
-}
-
 // The byte offsets of a definition and its elements in the definition text.
 struct definition_place {
     std::size_t header;  // the definition's first byte ("solid" or the name)
@@ -79,12 +60,24 @@ struct definition_place {
 
 // Where make found each definition and element, or nothing for a book of
 // which some definition was not read from a text (built from a tree or by
-// hand): its findings are then given without places.
-std::vector<definition_place> places_of(const std::vector<const qen::definition*>& rules) {
+// hand): its findings are then given without places. A group has the
+// header and name of the definition it stands in.
+// The white-space rule may have element places only: its header is then
+// put at its first element.
+std::vector<definition_place> places_of(const std::vector<const qen::definition*>& rules,
+                                        const std::vector<std::size_t>& owner) {
     std::vector<definition_place> places;
-    for (const qen::definition* rule : rules) {
-        if (!rule->header_place().known() || rule->element_places().size() != rule->elements().size()) return {};
-        places.push_back({rule->header_place().offset, rule->name_place().offset, rule->element_places()});
+    for (std::size_t rule = 0; rule < rules.size(); ++rule) {
+        const qen::definition& named = *rules[owner[rule]];
+        if (rules[rule]->element_places().size() != rules[rule]->elements().size()) return {};
+        if (named.header_place().known()) {
+            places.push_back({named.header_place().offset, named.name_place().offset, rules[rule]->element_places()});
+        } else if (named.name() == white_space_rule_name && !named.element_places().empty()) {
+            const std::size_t first = named.element_places().front().entry.offset;
+            places.push_back({first, first, rules[rule]->element_places()});
+        } else {
+            return {};
+        }
     }
     return places;
 }
@@ -92,14 +85,21 @@ std::vector<definition_place> places_of(const std::vector<const qen::definition*
 class grammar_checker {
 public:
     grammar_checker(const qen::book& grammar, const std::string& text, const byte_set& white_space)
-        : text_(text), white_space_(white_space) {
+        : text_(text), white_space_(white_space), version2_(grammar.format_version() == 2) {
         rules_.push_back(&grammar);
         for (const qen::definition& sub : grammar.subdefinitions()) rules_.push_back(&sub);
-        places_ = places_of(rules_);
-        for (std::size_t rule = 1; rule < rules_.size(); ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
+        named_ = rules_.size();
+        for (std::size_t rule = 0; rule < named_; ++rule) owner_.push_back(rule);
+        for (std::size_t rule = 0; rule < named_; ++rule) add_groups(*rules_[rule], rule);
+        places_ = places_of(rules_, owner_);
+        // In version 2 an identifier may name the main definition, before any sub definition.
+        if (version2_) first_of_name_.try_emplace(rules_[0]->name(), 0);
+        for (std::size_t rule = 1; rule < named_; ++rule) first_of_name_.try_emplace(rules_[rule]->name(), rule);
         resolve();
         can_be_empty_ = rules_that_can_be_empty();
+        can_be_empty_before_end_ = rules_that_can_be_empty(true);
         consumes_ = rules_that_consume();
+        never_fails_ = rules_that_never_fail();
         begins_with_ = beginning_graph();
     }
 
@@ -115,6 +115,10 @@ public:
         report_space_literals();
         report_letter_escapes();
         report_hidden_alternatives();
+        report_idle_predicates();
+        report_empty_and_full_sets();
+        report_caseless_without_letters();
+        report_hidden_labels();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const finding& a, const finding& b) { return a.offset() < b.offset(); });
         std::vector<diagnostic> all;
@@ -132,7 +136,27 @@ private:
     std::size_t element_place(std::size_t rule, std::size_t element) const {
         return places_.empty() ? diagnostic::no_place : places_[rule].elements.at(element).element.offset;
     }
-    std::string name(std::size_t rule) const { return "'" + rules_[rule]->name() + "'"; }
+    // A group stands for the definition it is written in.
+    std::string name(std::size_t rule) const { return "'" + rules_[owner_[rule]]->name() + "'"; }
+    bool is_solid(std::size_t rule) const { return rules_[owner_[rule]]->is_solid(); }
+    bool is_group(std::size_t rule) const { return rule >= named_; }
+    // The white-space rule of a version 2 text, a sub definition that no
+    // identifier names: the parse tries it between elements.
+    bool is_space_rule(std::size_t rule) const {
+        return version2_ && rule > 0 && rule < named_ && rules_[rule]->name() == white_space_rule_name;
+    }
+
+    // Each group becomes a rule of its own after the named ones, so that
+    // every analysis below treats it as a sub definition entered in place.
+    void add_groups(const qen::definition& rule, std::size_t owner) {
+        for (const qen::element& item : rule.elements()) {
+            if (item.group() == nullptr) continue;
+            group_rule_.emplace(item.group(), rules_.size());
+            rules_.push_back(item.group());
+            owner_.push_back(owner);
+            add_groups(*item.group(), owner);
+        }
+    }
 
     void add(severity level, std::size_t offset, std::string message) {
         findings_.push_back({{placed(level, offset, std::move(message))}});
@@ -154,6 +178,11 @@ private:
             case qen::element_kind::character:
             case qen::element_kind::string:
                 return {target_kind::literal, 0};
+            case qen::element_kind::set:
+            case qen::element_kind::any:
+                return {target_kind::builtin, 0};
+            case qen::element_kind::group:
+                return {target_kind::subdefinition, group_rule_.at(item.group())};
             case qen::element_kind::identifier:
                 if (qen::class_of_name(item.text()) != 0 || qen::code_of_name(item.text()) != 0)
                     return {target_kind::builtin, 0};
@@ -190,8 +219,10 @@ private:
     }
 
     // A sequence matches empty text when each element may be absent or match
-    // empty text; a choice when one alternative can ('?' counts for nothing there).
-    std::vector<bool> rules_that_can_be_empty() const {
+    // empty text; a choice when one alternative can ('?' counts for nothing
+    // there). With `before_end`, only where text follows: '!.' then counts
+    // as an element that never matches empty text.
+    std::vector<bool> rules_that_can_be_empty(bool before_end = false) const {
         std::vector<std::size_t> need(rules_.size(), 0);
         std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
@@ -201,8 +232,9 @@ private:
             std::size_t element = 0;
             for (const qen::element& item : definition.elements()) {
                 const target& what = targets_[rule][element++];
-                const bool empty_now =
-                    item.kind() == qen::element_kind::string && item.length() == 0 && what.kind == target_kind::literal;
+                const bool empty_now = (is_predicate(item) && !(before_end && is_end_of_text(item))) ||
+                                       (item.kind() == qen::element_kind::string && item.length() == 0 &&
+                                        what.kind == target_kind::literal);
                 if (!choice && item.is_omittable()) continue;
                 if (empty_now) {
                     if (choice) settled = true;
@@ -224,6 +256,7 @@ private:
             std::size_t element = 0;
             for (const qen::element& item : rules_[rule]->elements()) {
                 const target& what = targets_[rule][element++];
+                if (is_predicate(item)) continue;
                 const bool consumes_now = what.kind == target_kind::builtin ||
                                           (what.kind == target_kind::literal &&
                                            (item.kind() != qen::element_kind::string || item.length() > 0));
@@ -239,8 +272,52 @@ private:
     bool element_can_be_empty(const std::vector<bool>& empty, std::size_t rule, std::size_t element,
                               const qen::element& item) const {
         const target& what = targets_[rule][element];
+        if (is_predicate(item)) return !(&empty == &can_be_empty_before_end_ && is_end_of_text(item));
         if (what.kind == target_kind::subdefinition) return empty[what.rule];
         return item.kind() == qen::element_kind::string && item.length() == 0;
+    }
+    static bool is_predicate(const qen::element& item) { return (item.marks() & (not_mark | and_mark)) != 0; }
+    // '!.', which matches only where the text ends.
+    static bool is_end_of_text(const qen::element& item) {
+        return item.kind() == qen::element_kind::any && item.marks() == not_mark;
+    }
+
+    // A rule never fails when it matches wherever it is tried, if only empty
+    // text: a sequence of elements that never fail, a choice with one such
+    // alternative. An element never fails when it is optional, the empty
+    // string, an '&' on one that never fails or a sub definition or group
+    // that never fails.
+    enum class failing { can, never, as_rule };
+    failing element_failing(std::size_t rule, std::size_t element, const qen::element& item, bool in_choice) const {
+        if ((item.marks() & not_mark) != 0) return failing::can;
+        return match_failing(rule, element, item, in_choice);
+    }
+    // The same with the element's predicate left out.
+    failing match_failing(std::size_t rule, std::size_t element, const qen::element& item, bool in_choice) const {
+        if (item.is_omittable() && (!in_choice || is_predicate(item))) return failing::never;
+        const target& what = targets_[rule][element];
+        if (what.kind == target_kind::literal && item.kind() == qen::element_kind::string && item.length() == 0)
+            return failing::never;
+        return what.kind == target_kind::subdefinition ? failing::as_rule : failing::can;
+    }
+    std::vector<bool> rules_that_never_fail() const {
+        std::vector<std::size_t> need(rules_.size(), 0);
+        std::vector<std::vector<std::size_t>> waiting_on(rules_.size());
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            const bool choice = rules_[rule]->is_alternatives();
+            bool settled = false;
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element++;
+                const failing fails = element_failing(rule, at, item, choice);
+                if (fails == failing::never) settled = true;
+                if (fails == failing::as_rule) waiting_on[targets_[rule][at].rule].push_back(rule);
+                if (!choice && fails != failing::never) ++need[rule];
+            }
+            if (choice) need[rule] = settled ? 0 : 1;
+            if (rules_[rule]->elements().empty()) need[rule] = 1;
+        }
+        return propagate(std::move(need), waiting_on);
     }
 
     // rule -> the sub definitions it can enter before consuming text: every
@@ -273,7 +350,7 @@ private:
                             "' names no character class, named character or sub definition");
                     if (const std::string near = nearest_name(item.text()); !near.empty())
                         add_note(element_place(rule, element), "did you mean '" + near + "'?");
-                    if (item.text() == rules_[0]->name())
+                    if (!version2_ && item.text() == rules_[0]->name())
                         add_note(name_place(0), name(0) +
                                                     " is the main definition, which no identifier can refer to; "
                                                     "move its elements into a sub definition");
@@ -284,7 +361,7 @@ private:
     }
 
     void report_repeated_names() {
-        for (std::size_t rule = 1; rule < rules_.size(); ++rule) {
+        for (std::size_t rule = 1; rule < named_; ++rule) {
             const std::size_t first = first_of_name_.at(rules_[rule]->name());
             if (first == rule || rules_[rule]->name().empty()) continue;
             add(severity::warning, name_place(rule),
@@ -294,12 +371,13 @@ private:
         }
     }
 
-    // Sub definitions that no chain of identifiers from the main definition
-    // reaches (repeats of a name are reported as such).
-    void report_unused() {
+    // The main definition and the white-space rule are where parses begin.
+    std::vector<bool> reached_from_main() const {
         std::vector<bool> reached(rules_.size(), false);
         std::deque<std::size_t> waiting{0};
         reached[0] = true;
+        for (std::size_t rule = 1; rule < named_; ++rule)
+            if (is_space_rule(rule)) reached[rule] = true, waiting.push_back(rule);
         for (; !waiting.empty(); waiting.pop_front()) {
             for (const target& what : targets_[waiting.front()]) {
                 if (what.kind != target_kind::subdefinition || reached[what.rule]) continue;
@@ -307,8 +385,16 @@ private:
                 waiting.push_back(what.rule);
             }
         }
-        for (std::size_t rule = 1; rule < rules_.size(); ++rule) {
-            if (reached[rule] || first_of_name_.at(rules_[rule]->name()) != rule || rules_[rule]->name().empty())
+        return reached;
+    }
+
+    // Sub definitions that no chain of identifiers from the main definition
+    // reaches (repeats of a name are reported as such).
+    void report_unused() {
+        const std::vector<bool> reached = reached_from_main();
+        for (std::size_t rule = 1; rule < named_; ++rule) {
+            if (reached[rule] || first_of_name_.at(rules_[rule]->name()) != rule || rules_[rule]->name().empty() ||
+                is_space_rule(rule))
                 continue;
             add(severity::warning, name_place(rule),
                 "definition " + name(rule) + " is never used: the main definition " + name(0) + " does not reach it");
@@ -336,7 +422,10 @@ private:
             if (cycle.rules.empty()) continue;
             reported[component[rule]] = true;
             std::string chain;
-            for (const std::size_t step : cycle.rules) chain += (chain.empty() ? "" : " -> ") + rules_[step]->name();
+            for (const std::size_t step : cycle.rules) {
+                if (is_group(step)) continue;  // a group is a step within its definition
+                chain += (chain.empty() ? "" : " -> ") + rules_[step]->name();
+            }
             add(severity::error, element_place(rule, begins_with_[rule][cycle.first_edge].element),
                 "left recursion: " + name(rule) + " can reach itself without consuming text (" + chain +
                     "); the parse refuses to enter it again there, so this path never matches");
@@ -347,7 +436,7 @@ private:
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             std::size_t element = 0;
             for (const qen::element& item : rules_[rule]->elements()) {
-                if (item.is_repeat() && element_can_be_empty(can_be_empty_, rule, element, item))
+                if (item.is_repeat() && element_can_be_empty(can_be_empty_before_end_, rule, element, item))
                     add(severity::warning, entry_place(rule, element),
                         "repeated element " + shown(item) +
                             " can match empty text; the repetition ends at its first empty match");
@@ -374,11 +463,12 @@ private:
     // the callee skips white space around its own elements.
     void report_solid_callers() {
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            if (!rules_[rule]->is_solid()) continue;
+            if (!is_solid(rule)) continue;
             std::size_t element = 0;
             for (const target& what : targets_[rule]) {
                 const std::size_t at = element++;
-                if (what.kind != target_kind::subdefinition || rules_[what.rule]->is_solid()) continue;
+                if (what.kind != target_kind::subdefinition || is_group(what.rule) || rules_[what.rule]->is_solid())
+                    continue;
                 add(severity::warning, element_place(rule, at),
                     "solid definition " + name(rule) + " calls " + name(what.rule) +
                         ", which is not solid: white space is skipped around the elements of " + name(what.rule) +
@@ -393,27 +483,61 @@ private:
     // skips white space before each element, is never reached. The bytes are
     // those the parse skips, which the caller may have changed.
     void report_space_literals() {
-        const qen::byte_set& space = white_space_;
+        const qen::byte_set space = skipped_bytes();
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            if (rules_[rule]->is_solid()) continue;
+            if (is_solid(rule) || is_space_rule(owner_[rule])) continue;
             std::size_t element = 0;
             for (const qen::element& item : rules_[rule]->elements()) {
                 const std::size_t at = element++;
-                const bool literal = item.kind() == qen::element_kind::character ||
-                                     (item.kind() == qen::element_kind::string && item.length() > 0);
-                if (!literal || !space.has(static_cast<unsigned char>(item.text()[0]))) continue;
+                if (!begins_only_with(item, space)) continue;
                 add(severity::warning, element_place(rule, at),
                     "the white-space literal " + shown(item) + " in " + name(rule) +
                         ", which is not solid, is never matched: white space is skipped before it is tried");
-                add_note(name_place(rule), "write 'solid " + rules_[rule]->name() +
+                add_note(name_place(rule), "write 'solid " + rules_[owner_[rule]]->name() +
                                                "' to match white space in it, or leave the white space out");
             }
         }
     }
 
+    // The bytes that white space surely takes before an element: those of
+    // the parse options, or, where the text has a white-space rule, the
+    // bytes at which that rule surely matches.
+    qen::byte_set skipped_bytes() const {
+        for (std::size_t rule = 1; rule < named_; ++rule)
+            if (is_space_rule(rule)) return surely_matching_bytes(rule, 0);
+        return white_space_;
+    }
+    // The bytes at which a rule matches whatever follows them: for a choice,
+    // those of any alternative; for a sequence, those of its first element
+    // when every later element never fails. A repeated or optional element
+    // counts as its element; the search stops at a depth where a grammar
+    // that recurs would otherwise loop.
+    qen::byte_set surely_matching_bytes(std::size_t rule, int depth) const {
+        qen::byte_set bytes;
+        if (depth > 16 || rules_[rule]->elements().empty()) return bytes;
+        const bool choice = rules_[rule]->is_alternatives();
+        std::size_t element = 0;
+        for (const qen::element& item : rules_[rule]->elements()) {
+            const std::size_t at = element++;
+            if (!choice && at > 0) {
+                const failing fails = element_failing(rule, at, item, false);
+                if (fails == failing::can || (fails == failing::as_rule && !never_fails_[targets_[rule][at].rule]))
+                    return {};
+                continue;
+            }
+            const target& what = targets_[rule][at];
+            const qen::byte_set found = what.kind == target_kind::subdefinition && !is_predicate(item)
+                                            ? surely_matching_bytes(what.rule, depth + 1)
+                                            : single_byte_matches(item);
+            for (int byte = 1; byte < 256; ++byte)
+                if (found.has(static_cast<unsigned char>(byte))) bytes.add(static_cast<unsigned char>(byte));
+        }
+        return bytes;
+    }
+
     // A backslash before any byte but " ' \ 0 n t stands for that byte.
     void report_letter_escapes() {
-        if (places_.empty()) return;
+        if (places_.empty() || version2_) return;  // version 2 reads these escapes, or reports them
         for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
             std::size_t element = 0;
             for (const qen::element& item : rules_[rule]->elements()) {
@@ -449,7 +573,7 @@ private:
             const std::vector<const qen::element*> items = elements_of(rule);
             for (std::size_t later = 1; later < items.size(); ++later) {
                 for (std::size_t earlier = 0; earlier < later; ++earlier) {
-                    if (!literal_begins(*items[later], *items[earlier])) continue;
+                    if (!literal_hides(*items[later], *items[earlier])) continue;
                     add(severity::warning, entry_place(rule, later),
                         "alternative " + shown(*items[later]) + " never matches: the earlier alternative " +
                             shown(*items[earlier]) + " matches its beginning first");
@@ -466,16 +590,119 @@ private:
         for (const qen::element& item : rules_[rule]->elements()) items.push_back(&item);
         return items;
     }
-    static std::string literal_bytes(const qen::element& item) {
-        if (item.kind() == qen::element_kind::character) return std::string(1, static_cast<char>(item.character()));
-        if (item.kind() == qen::element_kind::string) return std::string(item.text(), item.length());
-        return {};
+    // A predicate on an element that matches wherever it is tried (if only
+    // empty text) decides nothing: '!' then always fails, '&' always succeeds.
+    void report_idle_predicates() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element++;
+                if (!is_predicate(item)) continue;
+                const failing fails = match_failing(rule, at, item, false);
+                if (fails == failing::can || (fails == failing::as_rule && !never_fails_[targets_[rule][at].rule]))
+                    continue;
+                const std::string what = shown(item);
+                if ((item.marks() & not_mark) != 0) {
+                    add(severity::warning, entry_place(rule, at),
+                        "'!' before " + what + " never succeeds: " + what +
+                            " matches wherever it is tried, if only empty text, so this element always fails");
+                } else {
+                    add(severity::warning, entry_place(rule, at),
+                        "'&' before " + what + " always succeeds: " + what +
+                            " matches wherever it is tried, if only empty text, so it tests nothing");
+                }
+                add_note(element_place(rule, at), "make " + what +
+                                                      " consume text (no '?', no part that can match empty "
+                                                      "text), or drop the predicate");
+            }
+        }
     }
-    // Whether `later` is a literal that begins with all of the literal `earlier`.
-    static bool literal_begins(const qen::element& later, const qen::element& earlier) {
-        const std::string first = literal_bytes(earlier);
-        const std::string second = literal_bytes(later);
-        return !first.empty() && second.size() >= first.size() && second.compare(0, first.size(), first) == 0;
+
+    void report_empty_and_full_sets() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element_place(rule, element++);
+                const set_extent extent = extent_of_set(item);
+                if (extent == set_extent::none) {
+                    add(severity::warning, at, "the set " + shown(item) + " holds no character, so it never matches");
+                    add_note(at,
+                             "write the characters it is to match; to match only at the end of the text, "
+                             "write '!.'");
+                } else if (extent == set_extent::every) {
+                    add(severity::warning, at, "the set " + shown(item) + " holds every character");
+                    add_note(at,
+                             "write '.', which matches any one character (and a byte that starts no "
+                             "well-formed sequence), or leave out of the set what it is not to match");
+                }
+            }
+        }
+    }
+
+    void report_caseless_without_letters() {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const std::size_t at = element_place(rule, element++);
+                if (item.kind() != qen::element_kind::string || !item.is_caseless() || holds_ascii_letter(item))
+                    continue;
+                add(severity::warning, at,
+                    "'i' does nothing on " + shown(item) +
+                        ": only ASCII letters match in either case, and it holds none");
+                add_note(at, "write the string without the 'i'");
+            }
+        }
+    }
+
+    // A label shows in the expected list of a failure of its definition
+    // tried from a place whose expected list shows: the main definition
+    // (whose own label never shows: the list names what it tried), and what
+    // an unlabelled definition tried from such a place tries outside its
+    // predicates. Inside a labelled definition its own label stands for all
+    // it tried, and a predicate adds nothing. So a label is unused on the
+    // main definition unless it refers to itself by name, and on a sub
+    // definition that the main definition reaches, but only through
+    // predicates or labelled definitions.
+    void report_hidden_labels() {
+        const std::vector<bool> reached = reached_from_main();
+        const std::vector<bool> shows = labels_that_show();
+        for (std::size_t rule = 0; rule < named_; ++rule) {
+            if (rules_[rule]->label().empty() || shows[rule] || !reached[rule]) continue;
+            const std::string label = "the label \"" + rules_[rule]->label() + "\" of ";
+            if (rule == 0) {
+                add(severity::warning, name_place(rule),
+                    label + "the main definition " + name(rule) +
+                        " never shows: where the text does not match, the expected list names what the main "
+                        "definition tried");
+                add_note(name_place(rule),
+                         "drop the label, or give it to the definitions that " + name(rule) + " refers to");
+            } else {
+                add(severity::warning, name_place(rule),
+                    label + name(rule) +
+                        " never shows: every use of it stands inside a predicate or a labelled definition, whose "
+                        "label an expected list shows instead");
+                add_note(name_place(rule), "drop the label, or give it to the definition that uses " + name(rule));
+            }
+        }
+    }
+    std::vector<bool> labels_that_show() const {
+        std::vector<bool> shows(rules_.size(), false);
+        std::vector<bool> open(rules_.size(), false);
+        std::deque<std::size_t> waiting{0};
+        open[0] = true;
+        for (; !waiting.empty(); waiting.pop_front()) {
+            const std::size_t rule = waiting.front();
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) {
+                const target& what = targets_[rule][element++];
+                if (what.kind != target_kind::subdefinition || is_predicate(item)) continue;
+                shows[what.rule] = true;
+                if (open[what.rule] || !rules_[what.rule]->label().empty()) continue;
+                open[what.rule] = true;
+                waiting.push_back(what.rule);
+            }
+        }
+        return shows;
     }
 
     // Built-in names and the first sub definition of each name, the ones an
@@ -488,7 +715,7 @@ private:
             const std::string word = qen::name_of_code(code);
             if (word != "unknown code") names.push_back("ASCII_" + word);
         }
-        for (std::size_t rule = 1; rule < rules_.size(); ++rule) names.push_back(rules_[rule]->name());
+        for (std::size_t rule = 1; rule < named_; ++rule) names.push_back(rules_[rule]->name());
         return names;
     }
 
@@ -529,12 +756,14 @@ private:
         return std::min(last[b.size()], limit);
     }
 
+    // A version 2 parse must match the whole text, so a main definition that
+    // can also match empty text misleads no parse.
     void report_empty_main() {
         if (!can_be_empty_[0]) return;
         if (!consumes_[0]) {
             add(severity::error, name_place(0),
                 "the main definition " + name(0) + " can match only empty text, so no text but white space parses");
-        } else {
+        } else if (!version2_) {
             add(severity::warning, name_place(0),
                 "the main definition " + name(0) +
                     " can match empty text; a parse then fails where it matches nothing instead of naming what "
@@ -544,11 +773,17 @@ private:
 
     const std::string& text_;
     const qen::byte_set white_space_;
+    const bool version2_;
     std::vector<definition_place> places_;
-    std::vector<const qen::definition*> rules_;  // the main definition, then the sub definitions in order
+    std::vector<const qen::definition*> rules_;  // the main definition, the sub definitions in order, the groups
+    std::size_t named_ = 0;                      // the rules before the groups
+    std::vector<std::size_t> owner_;             // per rule: the named definition it stands in
+    std::unordered_map<const qen::definition*, std::size_t> group_rule_;
+    std::vector<bool> never_fails_;
     std::unordered_map<std::string, std::size_t> first_of_name_;
     std::vector<std::vector<target>> targets_;
     std::vector<bool> can_be_empty_;
+    std::vector<bool> can_be_empty_before_end_;  // a repetition that stops only at the end of the text is fine
     std::vector<bool> consumes_;
     std::vector<std::vector<edge>> begins_with_;
     std::vector<finding> findings_;

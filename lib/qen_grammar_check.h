@@ -27,8 +27,11 @@ namespace qen::detail {
 // - warning: a repeated element that can match empty text (the repetition
 //   ends at its first empty match);
 // - warning: '?' on an alternative of a choice, where it has no effect;
-// - warning: the traps of the format, white-space literals judged under
-//   `options.white_space`.
+// - warning: the traps of the format, white-space literals (and, in version
+//   2, sets of white space only) judged under `options.white_space`;
+// - warning, version 2: a predicate on an element that never fails, a set
+//   that holds no character or every one, an 'i' on a string without ASCII
+//   letters, and a label that no expected list can show.
 std::vector<diagnostic> check_book(const qen::book& grammar, const std::string& text,
                                    const check_options& options = {});
 

@@ -97,9 +97,6 @@ std::vector<expectation> machine_tally::expected() const {
 
 namespace {
 
-constexpr std::uint32_t character_leaf = 1;  // the name numbers of compile_program
-constexpr std::uint32_t string_leaf = 2;
-
 // The bytes of the message of definition_not_found for that name and a
 // rest of the text of that length.
 std::size_t not_found_message_size(const char* name, std::size_t rest) {
@@ -175,7 +172,7 @@ bool machine_parse::refuse_nesting(const machine_rule& sub, const char* cursor) 
     return false;
 }
 
-// attempt_subdefinition up to the match of its definition: the checks, and
+// match_subdefinition up to the match of its definition: the checks, and
 // a new frame with the definition's record opened (entered). Failed when
 // the attempt failed before that; matched, with the cursor after it, for a
 // labelled token scanned without frames.
@@ -402,8 +399,8 @@ void machine_parse::leave() {
 //   matched     match_element after compare1 matched, then match_repeats
 //   done        the element (and its repetition) is through
 //   failed      match_element restores the cursor; the choice or sequence goes on
-//   succeeded   attempt_subdefinition after its definition matched
-//   rule_failed attempt_subdefinition after its definition failed
+//   succeeded   match_subdefinition after its definition matched
+//   rule_failed match_subdefinition after its definition failed
 bool machine_parse::run(const char*& piece_cursor) {
     const char* cursor = piece_cursor;  // a local, so that it stays in a register
     frame* f = &frames_.back();

@@ -35,9 +35,6 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> numbers_;
 };
 
-constexpr std::uint32_t character_leaf = 1;
-constexpr std::uint32_t string_leaf = 2;
-
 using rule_index = std::unordered_map<std::string_view, std::uint32_t>;
 
 // The identifier's target, in the order the matcher tries them.

@@ -10,16 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "qen_character_set.h"
 #include "qen_character_table.h"
 #include "qen_machine.h"
 
 namespace qen::detail {
 
 namespace {
-
-char lower(char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
 
 bool may_scan_step(machine_step step) {
     switch (step) {
@@ -119,7 +116,7 @@ const char* machine_parse::scan_once(const machine_element& step, const char* at
             scan_units_ += length / bytes_per_work_step;
             if (static_cast<std::size_t>(end - at) < length) return nullptr;
             for (std::size_t i = 0; i < length; ++i)
-                if (lower(at[i]) != lower(step.text[i])) return nullptr;
+                if (ascii_lower(at[i]) != ascii_lower(step.text[i])) return nullptr;
             return at + length;
         }
         default:  // a sub definition or a group

@@ -48,6 +48,11 @@ struct name_table {
     }
 };
 
+// The name numbers every compiled program gives first: 0 is the root's "",
+// then the leaves of character and string literals.
+inline constexpr std::uint32_t character_leaf = 1;
+inline constexpr std::uint32_t string_leaf = 2;
+
 // One record read back: a leaf or a definition, with its span and the words
 // it and everything below it take.
 struct packed_record {

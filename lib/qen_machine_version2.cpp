@@ -5,6 +5,7 @@
 // list are put back).
 #include <cstring>
 
+#include "qen_character_set.h"
 #include "qen_machine.h"
 #include "qen_machine_frame.h"
 
@@ -12,17 +13,10 @@ namespace qen::detail {
 
 namespace {
 
-constexpr std::uint32_t character_leaf = 1;  // the name numbers of compile_program
-constexpr std::uint32_t string_leaf = 2;
-
-char lower(char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 bool caseless_at(const char* cursor, const char* end, const char* text, std::size_t length) {
     if (static_cast<std::size_t>(end - cursor) < length) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (lower(cursor[i]) != lower(text[i])) return false;
+        if (ascii_lower(cursor[i]) != ascii_lower(text[i])) return false;
     return true;
 }
 

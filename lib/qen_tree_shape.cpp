@@ -11,11 +11,6 @@ namespace qen::detail {
 
 namespace {
 
-// Name numbers 1 and 2 are the leaves of character and string literals
-// (qen_machine_program.cpp numbers them first).
-constexpr std::uint32_t character_leaf = 1;
-constexpr std::uint32_t string_leaf = 2;
-
 class shaper {
 public:
     shaper(const packed_tree& full, tree_shape shape, const std::vector<bool>& solid, std::string_view text)

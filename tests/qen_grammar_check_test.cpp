@@ -1,11 +1,15 @@
 // The grammar checks, one table row per grammar: each finding with its line,
 // column, level and message, and grammars that must give none.
+#include "qen_grammar_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "qen/book.h"
 #include "qen/check.h"
+#include "test_support.h"
 
 namespace qen {
 namespace {
@@ -240,6 +244,210 @@ TEST(check_grammar, puts_reading_faults_first_and_refuses_an_empty_grammar) {
                         "1:10 error: 'b'" + missing}));
     EXPECT_EQ(findings_of(" \n\t"), (findings{"- error: the grammar holds no definition"}));
     EXPECT_EQ(findings_of(""), (findings{"- error: the grammar holds no definition"}));
+}
+
+// Version 2 texts: the same checks over groups, predicates, sets and
+// tokens, and the findings only they can have. Row texts follow the
+// declaration line, so their first line is line 2.
+std::string version2(const std::string& text) {
+    return "%qen 2;\n" + text;
+}
+
+struct version2_case {
+    const char* text;
+    findings expected;
+};
+
+void expect_version2_findings(const version2_case* begin, const version2_case* end) {
+    for (const version2_case* row = begin; row != end; ++row)
+        EXPECT_EQ(findings_of(version2(row->text)), row->expected) << row->text;
+}
+
+TEST(check_grammar, finds_nothing_in_the_shipped_version2_grammars_and_sound_constructs) {
+    for (const char* file : {"data/json2.def.txt", "data/ini.def.txt", "data/csv.def.txt", "data/arithmetic.def.txt",
+                             "data/small_language.def.txt"})
+        EXPECT_EQ(findings_of(testing::source_file(file)), findings{}) << file;
+    const version2_case cases[] = {
+        {"list = '(', ?*list, ')';", {}},                     // the main definition by name
+        {"solid c = \"/*\", ?*(!\"*/\", .), \"*/\";", {}},    // a predicate on text that must be there
+        {"w = \"select\"i, ![A-Za-z0-9_], &[;];", {}},        // caseless with letters, predicates on sets
+        {"solid x = ?*line;\nsolid line = 'a' | !.;", {}},    // empty only where the text ends
+        {"solid x = '\\r', [ \\t], (' ' | 'b');", {}},        // escapes are read; solid groups match blanks
+        {"x = n;\ntoken n \"a number\" = *[0-9];", {}},       // a label that shows
+        {"x = (y | 'a');\ny \"a y\" = 'b';", {}},             // shown from a group
+        {"solid x = \"for\" | \"FOREACH\"i | \"x1\"i;", {}},  // caseless later: \"FOR\" is not \"for\"
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+TEST(check_grammar, warns_of_predicates_that_decide_nothing) {
+    const std::string never = " matches wherever it is tried, if only empty text, so this element always fails";
+    const std::string always = " matches wherever it is tried, if only empty text, so it tests nothing";
+    const std::string note = " consume text (no '?', no part that can match empty text), or drop the predicate";
+    const version2_case cases[] = {
+        {"x = !?y, 'a';\ny = 'b';",
+         {"2:5 warning: '!' before 'y' never succeeds: 'y'" + never, "2:7 note: make 'y'" + note}},
+        {"x = &(?'a'), 'b';",
+         {"2:5 warning: '&' before the group always succeeds: the group" + always, "2:6 note: make the group" + note}},
+        // Through definitions: a sequence of optional parts, a choice with an empty alternative.
+        {"x = !e, 'a';\ne = ?'b', ?*'c';",
+         {"2:5 warning: '!' before 'e' never succeeds: 'e'" + never, "2:6 note: make 'e'" + note}},
+        {"x = &e, 'a';\ne = 'b' | \"\";",
+         {"2:5 warning: '&' before 'e' always succeeds: 'e'" + always, "2:6 note: make 'e'" + note}},
+        // '?' on an alternative does not make a choice optional; a required part decides.
+        {"x = !e, 'a';\ne = ?'b' | 'c';", {"3:5 warning: " + choice_mark}},
+        {"x = !(?'a', 'b'), &!'c', 'd';", {}},
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+TEST(check_grammar, warns_of_empty_and_full_sets_and_caseless_strings_without_letters) {
+    const std::string empty_note =
+        "note: write the characters it is to match; to match only at the end of the text, write '!.'";
+    const std::string full_note =
+        "note: write '.', which matches any one character (and a byte that starts no "
+        "well-formed sequence), or leave out of the set what it is not to match";
+    const std::string caseless = ": only ASCII letters match in either case, and it holds none";
+    const version2_case cases[] = {
+        {"x = [];", {"2:5 warning: the set [] holds no character, so it never matches", "2:5 " + empty_note}},
+        {"x = 'a', [^\\x00-\\u{10FFFF}];",
+         {"2:10 warning: the set [^\\x00-\\u{10FFFF}] holds no character, so it never matches", "2:10 " + empty_note}},
+        {"x = [^];", {"2:5 warning: the set [^] holds every character", "2:5 " + full_note}},
+        // Surrogates are no characters: leaving them out still holds every one.
+        {"x = [\\x00-\\u{D7FF}\\u{E000}-\\u{10FFFF}];",
+         {"2:5 warning: the set [\\x00-\\u{D7FF}\\u{E000}-\\u{10FFFF}] holds every character", "2:5 " + full_note}},
+        {"x = [\\x00-\\u{10FFFE}] | [^\\u{80}] | [\\xFF];", {}},  // one character short, and a raw byte
+        {"x = \"12\"i | \"-\"i | \"a1\"i;",
+         {"2:5 warning: 'i' does nothing on \"12\"i" + caseless, "2:5 note: write the string without the 'i'",
+          "2:13 warning: 'i' does nothing on \"-\"i" + caseless, "2:13 note: write the string without the 'i'"}},
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+TEST(check_grammar, warns_of_labels_that_no_expected_list_shows) {
+    const std::string hidden =
+        " never shows: every use of it stands inside a predicate or a labelled definition, "
+        "whose label an expected list shows instead";
+    const version2_case cases[] = {
+        {"x = !k, 'a';\nk \"a k\" = 'b';",
+         {"3:1 warning: the label \"a k\" of 'k'" + hidden,
+          "3:1 note: drop the label, or give it to the "
+          "definition that uses 'k'"}},
+        {"x = n;\ntoken n \"a number\" = d, ?*d;\nsolid d \"a digit\" = [0-9];",
+         {"4:7 warning: the label \"a digit\" of 'd'" + hidden,
+          "4:7 note: drop the label, or give it to the "
+          "definition that uses 'd'"}},
+        {"x \"an x\" = 'a';",
+         {"2:1 warning: the label \"an x\" of the main definition 'x' never shows: where the text does not match, "
+          "the expected list names what the main definition tried",
+          "2:1 note: drop the label, or give it to the definitions that 'x' refers to"}},
+        {"x \"a list\" = '(', ?*x, ')';", {}},  // the main definition tried by name shows its label
+        // Behind an unlabelled definition the label shows; a definition never used is reported as such.
+        {"x = y;\ny = z;\nz \"a z\" = 'c';", {}},
+        {"x = 'a';\nz \"a z\" = 'c';",
+         {"3:1 warning: definition 'z' is never used: the main definition 'x' does not reach it"}},
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+TEST(check_grammar, judges_version2_alternatives_case_and_white_space) {
+    const std::string hides = " matches its beginning first";
+    const std::string longer_first =
+        "note: put the longer alternative first, or make the earlier one a sub definition that cannot be "
+        "followed by more of the later";
+    const std::string skipped = ", which is not solid, is never matched: white space is skipped before it is tried";
+    const version2_case cases[] = {
+        {"solid x = \"for\"i | \"FOREACH\";",
+         {"2:20 warning: alternative \"FOREACH\" never matches: the earlier alternative \"for\"i" + hides,
+          "2:11 " + longer_first}},
+        {"solid x = (\"1\" | \"12a\"i);",
+         {"2:18 warning: alternative \"12a\"i never matches: the earlier alternative \"1\"" + hides,
+          "2:12 " + longer_first}},
+        {"solid x = !\"for\" | \"foreach\" | &\"f\" | 'f';", {}},  // predicates are no literal alternatives
+        {"x = 'a', [ \\t];",
+         {"2:10 warning: the white-space literal [\\t ] in 'x'" + skipped,
+          "2:1 note: write 'solid x' to match white space in it, or leave the white space out"}},
+        {"x = 'a', (' ' | 'b');",
+         {"2:11 warning: the white-space literal ' ' in 'x'" + skipped,
+          "2:1 note: write 'solid x' to match white space in it, or leave the white space out"}},
+        {"x = 'a', [ a], \" \"i;",
+         {"2:16 warning: the white-space literal \" \"i in 'x'" + skipped,
+          "2:1 note: write 'solid x' to match white space in it, or leave the white space out",
+          "2:16 warning: 'i' does nothing on \" \"i: only ASCII letters match in either case, and it holds none",
+          "2:16 note: write the string without the 'i'"}},
+        {"token x = 'a', ' ';", {}},  // a token is solid
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+TEST(check_grammar, follows_groups_and_predicates_in_the_version2_analyses) {
+    const version2_case cases[] = {
+        {"x = y;\ny = (&y, 'a') | 'b';",
+         {"3:5 error: left recursion: 'y' can reach itself without consuming text (y -> y)" + refused}},
+        {"x = y;\ny = ?(y, 'a'), 'b';",
+         {"3:6 error: left recursion: 'y' can reach itself without consuming text (y -> y)" + refused}},
+        {"x = *(?'a');", {"2:5 warning: repeated element the group" + empty_repeat}},
+        {"solid x = ?*line;\nsolid line = 'a' | &'b';", {"2:11 warning: repeated element 'line'" + empty_repeat}},
+        {"solid x = ('a' | y);\ny = 'b';",
+         {"2:18 warning: solid definition 'x' calls 'y', which is not solid: white space is skipped around the "
+          "elements of 'y', so it can stand inside 'x'",
+          "3:1 note: write 'solid y' to read it without white space"}},
+        {"x = (y | z);\nz = 'a';", {"2:6 error: 'y'" + missing}},
+        {"x = ('a', y);\ny = 'a';\nq = 'b';",
+         {"4:1 warning: definition 'q' is never used: the main definition 'x' does not reach it"}},
+    };
+    expect_version2_findings(std::begin(cases), std::end(cases));
+}
+
+// The white-space rule of a version 2 book is kept as a sub definition
+// named "%space"; the book is put together here from two texts.
+std::vector<std::string> messages_with_space_rule(const std::string& grammar_text, const char* space_rule) {
+    book grammar;
+    grammar.make(version2(grammar_text));
+    if (space_rule != nullptr) {
+        book holder;
+        holder.make(version2(space_rule));
+        definition rule = std::move(static_cast<definition&>(holder));
+        rule.set_name("%space");
+        rule.set_solid();
+        grammar.add_sub_definition(std::move(rule));
+    }
+    std::vector<std::string> messages;
+    for (const diagnostic& item : detail::check_book(grammar, version2(grammar_text)))
+        if (item.level != severity::note) messages.push_back(item.message);
+    return messages;
+}
+
+TEST(check_grammar, judges_white_space_literals_under_the_white_space_rule) {
+    const std::string text = "x = 'a', ' ', '#', \"//\", '\\n', \"\\t\"i, ?comment;\nsolid comment = '#', ?*[^\\n];";
+    const auto literal = [](const char* shown) {
+        return std::string("the white-space literal ") + shown +
+               " in 'x', which is not solid, is never matched: white space is skipped before it is tried";
+    };
+    const struct {
+        const char* space_rule;
+        findings expected;
+    } cases[] = {
+        // Without the rule: the parse option's set.
+        {nullptr,
+         {literal("' '"), literal("'\\x0A'"), literal("\"\\x09\"i"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+        // A choice of single bytes and of a definition that matches whatever follows its first byte.
+        {"s = ?*([ \\t] | comment);",
+         {literal("' '"), literal("'#'"), literal("\"\\x09\"i"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+        // A sequence whose second element can fail does not surely match at its first byte.
+        {"s = ?*(' ' | ('#', '#'));",
+         {literal("' '"),
+          "'i' does nothing on \"\\x09\"i: only ASCII letters match in either case, and it holds none"}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(messages_with_space_rule(text, row.space_rule), row.expected)
+            << (row.space_rule != nullptr ? row.space_rule : "(none)");
+    // A definition only the white-space rule uses is used.
+    EXPECT_EQ(messages_with_space_rule("x = 'a';\nsolid comment = '#';", "s = ?*(' ' | comment);"), findings{});
+    EXPECT_EQ(messages_with_space_rule("x = 'a';\nsolid comment = '#';", nullptr),
+              findings{"definition 'comment' is never used: the main definition 'x' does not reach it"});
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ const program_case program_cases[] = {
      "  1: &set [a-z] nonempty\n"
      "  2: any nonempty\n"
      "  3: group 1\n"
-     "rule 1 group choice\n"
+     "rule 1 group choice fails-first 2 at [^\\x00ab]\n"
      "  4: byte 'a' nonempty fails-at [^\\x00a]\n"
      "  5: byte 'b' nonempty fails-at [^\\x00b]\n"},
     {// a token with its label, and a repeated group that calls it
@@ -61,7 +61,7 @@ const program_case program_cases[] = {
      "  0: ?*group 2\n"
      "rule 1 \"d\" sequence solid token label \"a digit\" starts [0-9] fails-first 1 at [^\\x000-9]\n"
      "  1: set [0-9] nonempty fails-at [^\\x000-9]\n"
-     "rule 2 group sequence solid\n"
+     "rule 2 group sequence solid fails-first 1 at [^\\x00\\-]\n"
      "  2: byte '-' nonempty fails-at [^\\x00\\-]\n"
      "  3: call 1 \"d\" fails-at [^\\x000-9] failure-units 1\n"},
 };

@@ -539,6 +539,7 @@ TEST(Version2GrammarsTest, GoodAndBadInputs) {
          "term(factor(number'2')))) ';')))"},
         {"data/small_language.def.txt", "printx;", "fail 1:1"},  // no statement: "printx" is a name
         {"data/small_language.def.txt", "let x = if;", "fail 1:9"},
+        {"data/small_language.def.txt", "print if x;", "fail 1:7"},  // a keyword and a blank are no name
         {"data/small_language.def.txt", "while x { let y = 1 }", "fail 1:21"},
     };
     for (const shipped_case& c : cases)

@@ -72,6 +72,9 @@ public:
 
     // Rebuilds the book from the syntax tree of a definition text.
     void book_from_tree(const node& root);
+    // Rebuilds a version 2 book from the tree that data/qenfmt2.def.txt
+    // gives for a version 2 definition text: the book that text makes.
+    void book_from_version2_tree(node_ref root);
 
     // 1, or 2 for a book made from a text that declares version 2. A
     // version 2 book parses strict and single (the text one whole match of

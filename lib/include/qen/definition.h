@@ -148,6 +148,10 @@ public:
     const text_position& header_place() const { return header_place_; }
     const text_position& name_place() const { return name_place_; }
     const std::vector<element_place>& element_places() const { return element_places_; }
+    // For a reader of the text: where the definition and the element just
+    // appended stood.
+    void set_header_places(const text_position& header, const text_position& name);
+    void add_element_place(const element_place& place) { element_places_.push_back(place); }
 
     // Changes with every mutating call (a moved-from definition changes too);
     // never the same number for two states of any definitions of the process.
