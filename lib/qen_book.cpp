@@ -32,7 +32,11 @@ class machine_engine : public detail::machine_parse {
 public:
     using machine_parse::machine_parse;
 
+    // A piece too many, or none: a failure between pieces, where nothing is
+    // open. Unless the parse got further inside the piece before, this is
+    // the last failure at the furthest place.
     void note_not_single(const char* at, bool second_piece) {
+        failed_between_pieces_ = at >= tally().furthest();
         tally().note_failure(at, second_piece ? program().expectation_count() - 1
                                               : static_cast<std::uint32_t>(program().elements.size()));
     }
@@ -43,7 +47,50 @@ public:
     std::vector<expectation> expected() { return tally().expected(); }
     std::uint64_t work() { return tally().work(); }
     std::uint64_t work_budget() { return tally().work_budget(); }
+    bool failed_between_pieces() const { return failed_between_pieces_; }
+
+private:
+    bool failed_between_pieces_ = false;
 };
+
+// Takes the reports of a second run, which the first run made already.
+class discarded_reports : public report_sink {
+public:
+    void receive(const report&) override {}
+};
+
+// Where a failed parse noted its last failure at the furthest place: the
+// work it had taken then and that place; no work when there is nothing to
+// look for (another failure than a mismatch, or one between pieces).
+struct last_failure {
+    std::uint64_t work = 0;
+    const char* at = nullptr;
+};
+
+last_failure last_failure_of(machine_engine& failed, const parse_result& result) {
+    if (result.ok() || result.error.failure != parse_failure::mismatch || failed.failed_between_pieces()) return {};
+    return {failed.tally().last_note_work(), failed.furthest()};
+}
+
+// The definition a mismatch left open, from a second run of the parse that
+// stops where the first noted its last failure (see qen_machine_open.cpp),
+// so that a parse that succeeds does nothing more for it.
+void add_open_definition(const std::shared_ptr<const detail::machine_program>& program, const std::string& text,
+                         const parse_options& options, bool whole_text, last_failure failure, parse_error& error) {
+    if (failure.work == 0) return;
+    discarded_reports discarded;
+    parse_options quiet = options;
+    quiet.sink = &discarded;
+    detail::report_route route(discarded, text);
+    route.leave_out();  // no report of the second run is made at all
+    machine_engine again(program, text, quiet);
+    again.find_open_definition(failure.work, failure.at);
+    detail::parse_driver<machine_engine>(again, text, quiet, whole_text).parse();
+    const machine_engine::open_definition& open = again.found_open_definition();
+    if (open.rule == nullptr) return;
+    error.open_definition = open.rule->source->name();
+    error.open_began = position_in(text, static_cast<std::size_t>(open.began - text.c_str()));
+}
 
 }  // namespace
 
@@ -152,8 +199,16 @@ parse_result book::parse(const std::string& text, const parse_options& given) co
     const bool whole_text = format_version_ == 2 && !options.lenient;
     if (whole_text) options.strict = options.single = true;
     return detail::guarded_parse(options.sink != nullptr ? *options.sink : reports(), text, [&] {
-        machine_engine engine(compiled(), text, options);
-        return detail::parse_driver<machine_engine>(engine, text, options, whole_text).parse();
+        const std::shared_ptr<const detail::machine_program> program = compiled();
+        parse_result result;
+        last_failure failure;
+        {  // the failed parse's memory is given back before a second run
+            machine_engine engine(program, text, options);
+            result = detail::parse_driver<machine_engine>(engine, text, options, whole_text).parse();
+            failure = last_failure_of(engine, result);
+        }
+        add_open_definition(program, text, options, whole_text, failure, result.error);
+        return result;
     });
 }
 

@@ -32,7 +32,15 @@ machine_tally::machine_tally(const machine_program& program, const std::string& 
       places_(program.expectation_count(), 0) {}
 
 // The first step beyond a budget is reported; the parse gives up there.
+// A parse given a stop gives up silently, once its watch has looked.
 bool machine_tally::refuse_work() {
+    if (stop_watch_ != nullptr) {
+        if (!has_given_up()) {
+            stop_watch_->stopped();
+            give_up(parse_failure::work_budget);
+        }
+        return false;
+    }
     if (!has_given_up()) {
         report_work_refused(work_budget_, furthest_);
         give_up(parse_failure::work_budget);

@@ -20,6 +20,16 @@
 
 namespace qen::detail {
 
+// Told when a parse that was given a stop (machine_tally::stop_after) takes
+// its first step of work past it, before the step is refused.
+class stop_watch {
+public:
+    virtual void stopped() = 0;
+
+protected:
+    ~stop_watch() = default;
+};
+
 // The budgets and the furthest failure of one machine parse. The expected
 // list holds numbered items (see machine_program) in a fixed array of the
 // list's bound.
@@ -31,8 +41,10 @@ public:
     // rule for another may spend what the other has left.
     void limit_work(std::uint64_t budget) { work_budget_ = budget; }
     // The failure of that machine, as this parse's own (it was reported there).
+    // With a stop given, that machine ran into it: the parse stops here.
     void take_failure(const machine_tally& inner) {
         if (has_given_up()) return;
+        if (stop_watch_ != nullptr) stop_watch_->stopped();
         failure_ = inner.failure_;
         failure_place_ = inner.failure_place_;
     }
@@ -52,6 +64,7 @@ public:
 
     void note_failure(const char* at, std::uint32_t what) {
         if (at < furthest_) return;
+        last_note_work_ = work_;
         if (at > furthest_) {
             furthest_ = at;
             clear_expected();
@@ -61,6 +74,7 @@ public:
     // note_failure of each step's failure_item at one place, in order.
     void note_failures(const char* at, const machine_element* first, const machine_element* last) {
         if (first == last || at < furthest_) return;
+        last_note_work_ = work_;
         if (at > furthest_) {
             furthest_ = at;
             expected_count_ = 0;
@@ -80,16 +94,19 @@ public:
     // put back: what its element tried is no expectation of the text.
     struct snapshot {
         const char* furthest;
+        std::uint64_t last_note_work;
         std::size_t count;
         std::uint32_t expected[max_expectations];
     };
     void save(snapshot& to) const {
         to.furthest = furthest_;
+        to.last_note_work = last_note_work_;
         to.count = expected_count_;
         std::memcpy(to.expected, expected_, expected_count_ * sizeof expected_[0]);
     }
     void restore(const snapshot& from) {
         furthest_ = from.furthest;
+        last_note_work_ = from.last_note_work;
         expected_count_ = from.count;
         for (std::size_t i = 0; i < expected_count_; ++i) {
             expected_[i] = from.expected[i];
@@ -99,6 +116,15 @@ public:
     void note_definition_failure(const expectation_mark& entry, const char* at, std::uint32_t rule_item);
     const char* furthest() const { return furthest_; }
     std::vector<expectation> expected() const;  // the list as the reference keeps it
+    // The work taken when the last failure at the furthest place was noted
+    // (zero before any): the step a second run stops at to see what was open.
+    std::uint64_t last_note_work() const { return last_note_work_; }
+    // The parse ends at its first step of work past `work`: `watch` is told
+    // there and the step is refused, without a report.
+    void stop_after(std::uint64_t work, stop_watch& watch) {
+        work_budget_ = work;
+        stop_watch_ = &watch;
+    }
 
 private:
     bool refuse_work();
@@ -123,6 +149,8 @@ private:
     parse_failure failure_ = parse_failure::none;
     const char* failure_place_ = nullptr;
     const char* furthest_ = nullptr;
+    std::uint64_t last_note_work_ = 0;
+    stop_watch* stop_watch_ = nullptr;
     std::uint32_t expected_[max_expectations];
     std::size_t expected_count_ = 0;
     std::vector<std::uint8_t> places_;  // per item, where it was last put in expected_
@@ -149,7 +177,7 @@ private:
 // One parse on the machine, as the parse driver (qen_book.cpp) runs it: the
 // main definition matched piece after piece, each piece's record a child of
 // the root record.
-class machine_parse {
+class machine_parse : private stop_watch {
 public:
     // `skips_nothing`: the machine that matches a white-space rule for
     // another, which skips no white space and writes no records.
@@ -174,6 +202,19 @@ public:
     machine_tally& tally() { return tally_; }
     void skip_space(const char*& cursor) { skip(cursor); }
     const machine_program& program() const { return program_; }
+
+    // A definition being matched, and where its first element began.
+    struct open_definition {
+        const machine_rule* rule = nullptr;  // null for none
+        const char* began = nullptr;
+    };
+    // Makes this parse a second run of a failed one (same program, text and
+    // options): it stops at the step of work after which the first run noted
+    // its last failure at `failure`, its furthest place, and keeps the
+    // innermost definition being matched there that began before it (see
+    // qen_machine_open.cpp).
+    void find_open_definition(std::uint64_t note_work, const char* failure);
+    const open_definition& found_open_definition() const { return open_; }
 
 private:
     struct frame;
@@ -200,6 +241,7 @@ private:
     // After the predicate's element matched or failed: everything it did is
     // undone; whether the predicate holds.
     bool end_predicate(frame& f, const machine_element& step, bool element_matched);
+    [[gnu::cold]] void stopped() override;  // the stop of find_open_definition
     [[gnu::cold]] bool refuse_left_recursion(const machine_rule& sub, const char* cursor);  // reports; false
     [[gnu::cold]] bool refuse_nesting(const machine_rule& sub, const char* cursor);         // reports; false
     void pass_quick_failures(frame& f, const char* cursor);
@@ -287,7 +329,9 @@ private:
     std::unique_ptr<machine_parse> space_parse_;  // runs the white-space rule, when no table stands for it
     const char* space_from_ = nullptr;            // the last place the rule ran from, and where it ended
     const char* space_to_ = nullptr;
-    std::uint64_t scan_units_ = 0;  // the work of the tries of a scanned token
+    std::uint64_t scan_units_ = 0;        // the work of the tries of a scanned token
+    const char* open_failure_ = nullptr;  // the place find_open_definition looks from
+    open_definition open_;
 };
 
 }  // namespace qen::detail

@@ -65,6 +65,9 @@ std::vector<diagnostic> failure_diagnostics(const qen::parse_error& error, const
     std::vector<diagnostic> lines;
     const std::size_t offset = has_place(error.failure) ? error.where.offset : diagnostic::no_place;
     lines.push_back(diagnostic_at(severity::error, offset, without_place(error)));
+    if (!error.open_definition.empty())
+        lines.push_back(
+            diagnostic_at(severity::note, error.open_began.offset, "'" + error.open_definition + "' began here"));
     if (error.failure == qen::parse_failure::work_budget)
         lines.push_back(diagnostic_at(severity::note, diagnostic::no_place,
                                       "the budget allows --budget=" + std::to_string(settings.budget) +

@@ -36,7 +36,8 @@ file_outcome parse_file(const qen::book& grammar, const parse_settings& settings
                         const std::string& standard_input);
 
 // The error for a failed parse, at the place where it failed; a note follows
-// when the work budget ran out, since --budget changes it.
+// where the definition it left open began, and when the work budget ran
+// out, since --budget changes it.
 std::vector<diagnostic> failure_diagnostics(const qen::parse_error& error, const parse_settings& settings);
 
 }  // namespace qen_command

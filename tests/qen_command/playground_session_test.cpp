@@ -55,12 +55,14 @@ TEST(playground_parse_json, gives_the_tree_of_the_command_export_for_each_settin
     }
 }
 
+// The note after the error says where the pair that failed began.
 TEST(playground_parse_json, tells_a_failure_with_its_place_expected_set_and_found_byte) {
     const std::string answer = playground_parse_json(pairs, "ab = 12\ncd = x", {});
     EXPECT_EQ(answer,
               "{\"file\":\"<stdin>\",\"tree\":null,\"problems\":[{\"source\":\"text\",\"level\":\"error\","
               "\"line\":2,\"column\":6,\"offset\":13,\"message\":\"expected digits; found 'x'\","
-              "\"expected\":[\"digits\"],\"found\":120}]}");
+              "\"expected\":[\"digits\"],\"found\":120},{\"source\":\"text\",\"level\":\"note\",\"line\":2,"
+              "\"column\":1,\"offset\":8,\"message\":\"'pair' began here\"}]}");
     // The end of the text is found as -1, at the place just past it.
     playground_options strict;
     strict.strict = true;

@@ -116,12 +116,24 @@ enum class parse_failure {
 // 'text', class and character names, and the names of definitions that were
 // tried there and failed without reading further; `found` the byte there, or
 // -1 at the end of the text.
+//
+// A mismatch also names the construct it left open: the innermost
+// definition (sub definition or token, the main definition too) that was
+// being matched when the parse last failed at that position and had begun
+// before it, with the place its first element began ("[1, 2" ends inside
+// the array that began at the '['). A definition that began at the failure
+// itself is not open. The name is empty and the place unknown when no
+// definition was open there (as where a piece fails at its first byte, or a
+// second piece stands where `single` allows one), and for every other
+// failure.
 struct parse_error {
     parse_failure failure = parse_failure::none;
     text_position where;
     std::vector<std::string> expected;
     int found = -1;
-    std::string message;  // "2:8: expected one of '\"', 'true', number; found '='"
+    std::string message;          // "2:8: expected one of '\"', 'true', number; found '='"
+    std::string open_definition;  // "array"
+    text_position open_began;     // where it began: offset, line and column
 };
 
 // A parse's tree, or why there is none. The tree comes two ways over the
