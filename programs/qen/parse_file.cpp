@@ -53,6 +53,9 @@ qen::parse_options options_for(const parse_settings& settings, qen::report_sink&
     qen::parse_options options;
     options.sink = &sink;
     options.strict = settings.strict;
+    // --lenient reads a version 2 grammar's texts leniently too, which the
+    // library does only when asked (a version 2 book is strict otherwise).
+    options.lenient = !settings.strict;
     options.single = settings.single;
     options.white_space = settings.white_space;
     options.work_per_byte = settings.budget;
