@@ -183,7 +183,9 @@ public:
     // another, which skips no white space and writes no records.
     machine_parse(std::shared_ptr<const machine_program> program, const std::string& text, const parse_options& options,
                   bool skips_nothing = false);
-    ~machine_parse();
+    // Virtual: the machine is one of its stop watch's kind, and a white-space
+    // rule's machine is held and deleted as a machine_parse.
+    virtual ~machine_parse();
 
     // One match of the main definition from `at`, white space around it
     // skipped unless solid. On success `end` is after it and its white space;
