@@ -538,14 +538,10 @@ private:
     // A backslash before any byte but " ' \ 0 n t stands for that byte.
     void report_letter_escapes() {
         if (places_.empty() || version2_) return;  // version 2 reads these escapes, or reports them
-        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            std::size_t element = 0;
-            for (const qen::element& item : rules_[rule]->elements()) {
-                const std::size_t at = element_place(rule, element++);
-                if (item.kind() != qen::element_kind::character && item.kind() != qen::element_kind::string) continue;
-                report_letter_escapes_in(at);
-            }
-        }
+        for_each_element([&](std::size_t rule, std::size_t element, const qen::element& item) {
+            if (item.kind() == qen::element_kind::character || item.kind() == qen::element_kind::string)
+                report_letter_escapes_in(element_place(rule, element));
+        });
     }
     void report_letter_escapes_in(std::size_t quote_at) {
         const char quote = text_[quote_at];
@@ -585,6 +581,15 @@ private:
             }
         }
     }
+    // Calls visit(rule, element, item) for every element of every rule, the
+    // element numbered within its rule.
+    template <class Visit>
+    void for_each_element(Visit visit) {
+        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+            std::size_t element = 0;
+            for (const qen::element& item : rules_[rule]->elements()) visit(rule, element++, item);
+        }
+    }
     std::vector<const qen::element*> elements_of(std::size_t rule) const {
         std::vector<const qen::element*> items;
         for (const qen::element& item : rules_[rule]->elements()) items.push_back(&item);
@@ -593,65 +598,47 @@ private:
     // A predicate on an element that matches wherever it is tried (if only
     // empty text) decides nothing: '!' then always fails, '&' always succeeds.
     void report_idle_predicates() {
-        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            std::size_t element = 0;
-            for (const qen::element& item : rules_[rule]->elements()) {
-                const std::size_t at = element++;
-                if (!is_predicate(item)) continue;
-                const failing fails = match_failing(rule, at, item, false);
-                if (fails == failing::can || (fails == failing::as_rule && !never_fails_[targets_[rule][at].rule]))
-                    continue;
-                const std::string what = shown(item);
-                if ((item.marks() & not_mark) != 0) {
-                    add(severity::warning, entry_place(rule, at),
-                        "'!' before " + what + " never succeeds: " + what +
-                            " matches wherever it is tried, if only empty text, so this element always fails");
-                } else {
-                    add(severity::warning, entry_place(rule, at),
-                        "'&' before " + what + " always succeeds: " + what +
-                            " matches wherever it is tried, if only empty text, so it tests nothing");
-                }
-                add_note(element_place(rule, at), "make " + what +
-                                                      " consume text (no '?', no part that can match empty "
-                                                      "text), or drop the predicate");
-            }
-        }
+        for_each_element([&](std::size_t rule, std::size_t at, const qen::element& item) {
+            if (!is_predicate(item)) return;
+            const failing fails = match_failing(rule, at, item, false);
+            if (fails == failing::can || (fails == failing::as_rule && !never_fails_[targets_[rule][at].rule])) return;
+            const std::string what = shown(item);
+            const bool negated = (item.marks() & not_mark) != 0;
+            add(severity::warning, entry_place(rule, at),
+                (negated ? "'!' before " : "'&' before ") + what +
+                    (negated ? " never succeeds: " : " always succeeds: ") + what +
+                    " matches wherever it is tried, if only empty text, so " +
+                    (negated ? "this element always fails" : "it tests nothing"));
+            add_note(
+                element_place(rule, at),
+                "make " + what + " consume text (no '?', no part that can match empty text), or drop the predicate");
+        });
     }
 
     void report_empty_and_full_sets() {
-        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            std::size_t element = 0;
-            for (const qen::element& item : rules_[rule]->elements()) {
-                const std::size_t at = element_place(rule, element++);
-                const set_extent extent = extent_of_set(item);
-                if (extent == set_extent::none) {
-                    add(severity::warning, at, "the set " + shown(item) + " holds no character, so it never matches");
-                    add_note(at,
-                             "write the characters it is to match; to match only at the end of the text, "
-                             "write '!.'");
-                } else if (extent == set_extent::every) {
-                    add(severity::warning, at, "the set " + shown(item) + " holds every character");
-                    add_note(at,
-                             "write '.', which matches any one character (and a byte that starts no "
-                             "well-formed sequence), or leave out of the set what it is not to match");
-                }
+        for_each_element([&](std::size_t rule, std::size_t element, const qen::element& item) {
+            const std::size_t at = element_place(rule, element);
+            const set_extent extent = extent_of_set(item);
+            if (extent == set_extent::none) {
+                add(severity::warning, at, "the set " + shown(item) + " holds no character, so it never matches");
+                add_note(at, "write the characters it is to match; to match only at the end of the text, write '!.'");
+            } else if (extent == set_extent::every) {
+                add(severity::warning, at, "the set " + shown(item) + " holds every character");
+                add_note(at,
+                         "write '.', which matches any one character (and a byte that starts no well-formed "
+                         "sequence), or leave out of the set what it is not to match");
             }
-        }
+        });
     }
 
     void report_caseless_without_letters() {
-        for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
-            std::size_t element = 0;
-            for (const qen::element& item : rules_[rule]->elements()) {
-                const std::size_t at = element_place(rule, element++);
-                if (item.kind() != qen::element_kind::string || !item.is_caseless() || holds_ascii_letter(item))
-                    continue;
-                add(severity::warning, at,
-                    "'i' does nothing on " + shown(item) +
-                        ": only ASCII letters match in either case, and it holds none");
-                add_note(at, "write the string without the 'i'");
-            }
-        }
+        for_each_element([&](std::size_t rule, std::size_t element, const qen::element& item) {
+            if (item.kind() != qen::element_kind::string || !item.is_caseless() || holds_ascii_letter(item)) return;
+            const std::size_t at = element_place(rule, element);
+            add(severity::warning, at,
+                "'i' does nothing on " + shown(item) + ": only ASCII letters match in either case, and it holds none");
+            add_note(at, "write the string without the 'i'");
+        });
     }
 
     // A label shows in the expected list of a failure of its definition
